@@ -1,0 +1,197 @@
+#include "driver/program.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+#include <unistd.h>
+
+#include "convert/converters.h"
+#include "display/display_ops.h"
+#include "driver/errors.h"
+#include "library/library_ops.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "shell/shell.h"
+
+namespace navora {
+
+std::vector<std::string> argument_slots;
+std::int16_t argument_count = 0;
+bool menu_mode = false;
+bool entry_mode = false;
+
+std::int16_t display_type = 0;
+std::int16_t print_after_display = 0;
+std::int16_t show_names = 0;
+std::int16_t lpt_port = 0;
+std::int16_t pen_order = 0;
+std::int16_t end_point = 0;
+std::int16_t dxf_format = 0;
+std::int16_t page_orientation = 0;
+
+std::string dxf_path, plot_path, slideshow_path, library_path, slide_path;
+
+std::string& slot(int index) {
+    if (index >= static_cast<int>(argument_slots.size())) argument_slots.resize(static_cast<std::size_t>(index) + 1);
+    return argument_slots[static_cast<std::size_t>(index)];
+}
+
+bool argument_count_in(int low, int high) {
+    if (argument_count >= low && argument_count <= high) return true;
+    report_error(WRONG_ARGUMENT_COUNT);
+    return false;
+}
+
+char command_option() { return slot(1).empty() ? '\0' : slot(1)[0]; }
+
+std::string& parse_option(std::string& option_argument) {
+    display_type = print_after_display = show_names = lpt_port = 0;
+    pen_order = end_point = dxf_format = page_orientation = 0;
+    std::string modifiers = option_argument.size() > 1 ? option_argument.substr(1) : std::string();
+    option_argument.resize(std::min<std::size_t>(option_argument.size(), 1));
+    auto has = [&](char letter) { return modifiers.find(letter) != std::string::npos; };
+    // Tested in this order: "L" after "H", so "L" wins when both are given.
+    if (has('P')) print_after_display = 1;
+    if (has('H')) display_type = 2;
+    if (has('L')) display_type = 1;
+    if (has('N')) show_names = 1;
+    if (has('T')) pen_order = 1;
+    if (has('R')) page_orientation = 1;
+    if (has('E')) end_point = 1;
+    if (has('2')) lpt_port = 1;
+    if (has('B')) dxf_format = 1;
+    return option_argument;
+}
+
+int dispatch_option() {
+    error_reported = false;
+    switch (command_option()) {
+        case 'A': add_slides(); break;
+        case 'C': write_dxf(); break;
+        case 'D': delete_entry(); break;
+        case 'E':
+        case 'X': extract_entries(); break;
+        case 'F': flip_library(); break;
+        case 'G': gyroview(); break;
+        case 'H': write_hpgl(); break;
+        case 'I': create_library(); break;
+        case 'L':
+        case 'W': list_library(); break;
+        case 'M': merge_libraries(); break;
+        case 'O':
+        case 'S':
+        case 'V': show_slide(); break;
+        case 'Q': quad_view(); break;
+        case 'R': remove_entry(); break;
+        case 'U': update_entry(); break;
+        case '+':
+        case '-': convert_slide_format(); break;
+        case '?': print_usage();
+        default: report_error(INVALID_OPTION); break;
+    }
+    return 0;
+}
+
+void write_usage() {
+    console_write(
+        "\nUsage: NAVORA option [slidlib/slidefile][slidefile/slidelib2][Time][Zoom]"
+        "\nOption must be one of the following:"
+        "\n    a   - Add slidefile(s) to slidelib"
+        "\n    c   - Convert slidefile to .DXF format"
+        "\n    d   - Delete slidefile from slidelib"
+        "\n    e   - Extract slidefile from slidelib"
+        "\n    f   - Flip through slidelib"
+        "\n    g   - Gyroview.  Display slidfile and enable pans and zooms"
+        "\n    h   - Create an HPGL plot file from slidefile"
+        "\n    i   - Initialize (create) library slidelib with slidefile"
+        "\n    l,w - List or wide list of slides in slidelib"
+        "\n    m   - Merge slidelib2 into slidelib"
+        "\n    o   - Output slidefile to Epson printer"
+        "\n    p   - Present Slideshow held in .SHW file"
+        "\n    q   - Quadivew. Format: navora q [Time] [Slide1] {[Slide2]...}"
+        "\n    r   - Remove slidefile from slidelib"
+        "\n    s   - Show slidefile (for time, at zoom if present)"
+        "\n    u   - Update slidfile in slidelib"
+        "\n    v   - View slidefile from slidelib (for time, at zoom if present)"
+        "\n    x   - Xplode all slidefiles from slidelib"
+        "\n    +,- - Convert to new or old format");
+}
+
+void print_usage() {
+    write_usage();
+    end_program(1);
+}
+
+const char* banner_text() { return "\nNavora " NAVORA_VERSION " - AutoCAD slide and slide library utility\n"; }
+
+void write_banner() { console_write(banner_text()); }
+
+// ---- end of the program ----------------------------------------------------------
+
+namespace {
+std::vector<void (*)()> end_handlers;
+
+void write_completion() { console_write("\n\nNavora has completed.\n"); }
+}  // namespace
+
+void at_program_end(void (*handler)()) {
+    if (std::find(end_handlers.begin(), end_handlers.end(), handler) == end_handlers.end()) {
+        end_handlers.push_back(handler);
+    }
+}
+
+void run_program_end_handlers() {
+    while (!end_handlers.empty()) {
+        auto handler = end_handlers.back();
+        end_handlers.pop_back();
+        handler();
+    }
+}
+
+void on_break() {
+    // Runs from the SIGINT handler too: only async-signal-safe calls below the flush.
+    if (!in_break_signal()) std::fflush(stdout);
+    restore_screens_now();
+    remove_break_files_now();
+    write_raw(1, banner_text());
+    write_raw(1, "\nNavora terminated on keyboard interrupt.\n");
+    ::_exit(0);
+}
+
+// ---- start ----------------------------------------------------------------------
+
+int navora_main(int argc, char** argv) {
+    at_program_end(write_completion);
+    install_break_handler(on_break);
+    argument_count = static_cast<std::int16_t>(std::min(argc, 32767));
+    argument_slots.assign(static_cast<std::size_t>(std::max(argc, 8)), std::string());
+    for (int i = 0; i < argc; ++i) {
+        std::string text = argv[i];
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        argument_slots[static_cast<std::size_t>(i)] = text;
+    }
+
+    int status = 0;
+    try {
+        if (argument_count == 1) {
+            run_shell();
+        } else {
+            write_banner();
+            parse_option(slot(1));
+            if (command_option() == 'P') {
+                play_slideshow();
+            } else {
+                status = dispatch_option();
+            }
+        }
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    } catch (const std::bad_alloc&) {
+        console_write_error("\n" + error_line(NOT_ENOUGH_MEMORY, {}) + "\n");
+        status = 1;
+    }
+    run_program_end_handlers();
+    return status;
+}
+
+}  // namespace navora

@@ -1,0 +1,142 @@
+#include "platform/console.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace navora {
+
+void console_write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void console_write_error(std::string_view text) {
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void console_bell() { console_write("\a"); }
+
+bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+void write_raw(int fd, std::string_view text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t put = ::write(fd, data, left);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return;
+        data += put;
+        left -= static_cast<std::size_t>(put);
+    }
+}
+
+// ---- the console keyboard ------------------------------------------------------
+
+namespace {
+struct termios saved_terminal;
+volatile std::sig_atomic_t terminal_raw = 0;
+
+void restore_terminal() {
+    if (terminal_raw) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+        terminal_raw = 0;
+    }
+}
+}  // namespace
+
+int console_read_key() {
+    std::fflush(stdout);
+    bool terminal = ::isatty(STDIN_FILENO) == 1;
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved_terminal) == 0) {
+        struct termios raw = saved_terminal;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        terminal_raw = 1;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    unsigned char byte = 0;
+    ssize_t got;
+    do {
+        got = ::read(STDIN_FILENO, &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    restore_terminal();
+    if (got <= 0) return -1;
+    if (terminal && byte == 3) {  // Ctrl-C with signals off: Ctrl-Break
+        std::raise(SIGINT);
+    }
+    return byte;
+}
+
+// ---- counters ------------------------------------------------------------------
+
+void counter_start(ConsoleCounter& counter, std::string_view label) {
+    counter.live = stdout_is_terminal();
+    counter.column = static_cast<int>(label.size()) + 1;
+    counter.started = true;
+    console_write(std::string("\n").append(label));
+}
+
+void counter_show(ConsoleCounter& counter, long value) {
+    counter.value = value;
+    if (!counter.live) return;
+    // Back to the start of the line, then forward to the number's column.
+    std::string text = "\r\x1b[" + std::to_string(counter.column) + "C" + std::to_string(value);
+    console_write(text);
+}
+
+void counter_finish(ConsoleCounter& counter) {
+    if (counter.started && !counter.live) console_write(" " + std::to_string(counter.value));
+    counter.started = false;
+}
+
+// ---- Ctrl-Break ----------------------------------------------------------------
+
+namespace {
+void (*break_handler)() = nullptr;
+volatile std::sig_atomic_t break_signal_running = 0;
+constexpr int RESTORER_SLOTS = 8;
+void (*screen_restorers[RESTORER_SLOTS])() = {};
+volatile std::sig_atomic_t restorer_count = 0;
+
+extern "C" void on_sigint(int) {
+    break_signal_running = 1;
+    if (break_handler) break_handler();
+    ::_exit(0);
+}
+}  // namespace
+
+void install_break_handler(void (*handler)()) {
+    break_handler = handler;
+    struct sigaction action {};
+    action.sa_handler = on_sigint;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a waiting read returns at once
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool in_break_signal() { return break_signal_running != 0; }
+
+void register_screen_restorer(void (*restore)()) {
+    for (int i = 0; i < restorer_count; ++i) {
+        if (screen_restorers[i] == restore) return;
+    }
+    if (restorer_count < RESTORER_SLOTS) {
+        screen_restorers[restorer_count] = restore;
+        restorer_count = restorer_count + 1;
+    }
+}
+
+void restore_screens_now() {
+    for (int i = restorer_count - 1; i >= 0; --i) screen_restorers[i]();
+    restore_terminal();
+}
+
+}  // namespace navora

@@ -1,0 +1,45 @@
+// The console: standard output and error, the console keyboard (standard input),
+// the bell, counters rewritten in place, and the Ctrl-Break (SIGINT) hook.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace navora {
+
+void console_write(std::string_view text);        // standard output, flushed
+void console_write_error(std::string_view text);  // standard error
+void console_bell();
+bool stdout_is_terminal();
+
+// One key from the console keyboard without echo: the terminal in raw mode, or
+// the next character of a non-terminal input. -1 at the end of the input.
+// Ctrl-C typed in raw mode is Ctrl-Break.
+int console_read_key();
+
+// A count shown after a label and rewritten in place on a terminal; elsewhere
+// the final count is written once, when the counter finishes.
+struct ConsoleCounter {
+    int column = 0;  // where the number starts, counted from 0
+    long value = 0;
+    bool live = false;
+    bool started = false;
+};
+void counter_start(ConsoleCounter& counter, std::string_view label);
+void counter_show(ConsoleCounter& counter, long value);
+void counter_finish(ConsoleCounter& counter);
+
+// Ctrl-Break: `handler` runs on SIGINT (and is what a typed Ctrl-C in raw mode
+// calls). It must use async-signal-safe calls only.
+void install_break_handler(void (*handler)());
+bool in_break_signal();  // true while the handler runs from the signal
+
+// Functions that put the screen back (graphics closed, terminal modes restored);
+// they run, latest first, before the break message is written. Async-signal-safe.
+void register_screen_restorer(void (*restore)());
+void restore_screens_now();
+
+// Writes straight to a file descriptor with write(2): usable from the handler.
+void write_raw(int fd, std::string_view text);
+
+}  // namespace navora

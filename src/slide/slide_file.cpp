@@ -1,0 +1,159 @@
+#include "slide/slide_file.h"
+
+#include <cstring>
+
+#include "driver/byte_order.h"
+
+namespace navora {
+
+namespace {
+
+constexpr std::uint8_t KIND_OFFSET_VECTOR = 0xFB;
+constexpr std::uint8_t KIND_END = 0xFC;
+constexpr std::uint8_t KIND_FILL = 0xFD;
+constexpr std::uint8_t KIND_COMMON_ENDPOINT = 0xFE;
+constexpr std::uint8_t KIND_COLOUR = 0xFF;
+
+bool read_bytes(std::FILE* stream, std::uint8_t* out, std::size_t count) {
+    return std::fread(out, 1, count, stream) == count;
+}
+
+std::uint16_t word(const SlideFile& slide, const std::uint8_t* bytes) {
+    return slide.header.big_endian ? read_be16(bytes) : read_le16(bytes);
+}
+
+std::int16_t coordinate(const SlideFile& slide, const std::uint8_t* bytes) {
+    return static_cast<std::int16_t>(word(slide, bytes));
+}
+
+std::int16_t offset_from(std::int16_t base, std::uint8_t delta) {
+    return static_cast<std::int16_t>(base + static_cast<std::int8_t>(delta));
+}
+
+bool read_head(SlideFile& slide, std::uint8_t head[2]) {
+    if (slide.has_pending) {
+        std::memcpy(head, slide.pending, 2);
+        slide.has_pending = false;
+        return true;
+    }
+    return read_bytes(slide.stream, head, 2);
+}
+
+SlideRead stop(SlideFile& slide, SlideRead why) {
+    slide.finished = true;
+    return why;
+}
+
+// A fill: the start record's x is the count n. The fill records that follow with
+// y >= 0 are its vertices, at most n of them. A fill record with a negative y is
+// the end record (current CAD programs count it in n and write it as the last
+// vertex with y negated); once n vertices are read the next fill record is the
+// end record whatever it holds. A record of another kind also ends the fill and
+// is kept as the next record.
+SlideRead read_fill(SlideFile& slide, std::int16_t count, SlideRecord& record) {
+    record.kind = RecordKind::SolidFill;
+    record.vertex_count = 0;
+    if (count < 1 || count > MAX_FILL_VERTICES) return stop(slide, SlideRead::BadFill);
+    for (;;) {
+        std::uint8_t head[2];
+        if (!read_bytes(slide.stream, head, 2)) return stop(slide, SlideRead::Truncated);
+        std::uint8_t kind = static_cast<std::uint8_t>(word(slide, head) >> 8);
+        if (kind != KIND_FILL) {
+            std::memcpy(slide.pending, head, 2);
+            slide.has_pending = true;
+            break;
+        }
+        std::uint8_t point[4];
+        if (!read_bytes(slide.stream, point, 4)) return stop(slide, SlideRead::Truncated);
+        SlidePoint vertex{coordinate(slide, point), coordinate(slide, point + 2)};
+        if (vertex.y < 0 || record.vertex_count == count) break;  // the end record
+        record.vertices[record.vertex_count++] = vertex;
+    }
+    if (record.vertex_count == 0) return stop(slide, SlideRead::BadFill);
+    return SlideRead::Record;
+}
+
+}  // namespace
+
+bool decode_slide_header(const std::uint8_t* bytes, std::size_t length, SlideHeader& header) {
+    if (length < 23) return false;
+    header = SlideHeader{};
+    header.type = bytes[17];
+    header.level = bytes[18];
+    if (header.level == 1) {
+        if (length < SLIDE_HEADER_OLD_LENGTH) return false;
+        header.header_length = SLIDE_HEADER_OLD_LENGTH;
+        std::uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[23 + i];
+        std::memcpy(&header.aspect_ratio, &bits, sizeof bits);
+        header.hardware_fill = read_le16(bytes + 31);
+    } else {
+        if (length < SLIDE_HEADER_NEW_LENGTH) return false;
+        header.header_length = SLIDE_HEADER_NEW_LENGTH;
+        header.aspect_stored = read_le32(bytes + 23);
+        header.aspect_ratio = header.aspect_stored / 10000000.0;
+        header.big_endian = bytes[29] == 0x12;
+        header.hardware_fill = header.big_endian ? read_be16(bytes + 27) : read_le16(bytes + 27);
+    }
+    const std::uint8_t* sizes = bytes + 19;
+    header.high_x = static_cast<std::int16_t>(header.big_endian ? read_be16(sizes) : read_le16(sizes));
+    header.high_y = static_cast<std::int16_t>(header.big_endian ? read_be16(sizes + 2) : read_le16(sizes + 2));
+    return true;
+}
+
+bool open_slide(SlideFile& slide, std::FILE* stream) {
+    slide = SlideFile{};
+    slide.stream = stream;
+    std::uint8_t bytes[SLIDE_HEADER_OLD_LENGTH];
+    if (!read_bytes(stream, bytes, 19)) return false;
+    std::size_t rest = (bytes[18] == 1 ? SLIDE_HEADER_OLD_LENGTH : SLIDE_HEADER_NEW_LENGTH) - 19;
+    if (!read_bytes(stream, bytes + 19, rest)) return false;
+    return decode_slide_header(bytes, 19 + rest, slide.header);
+}
+
+SlideRead read_slide_record(SlideFile& slide, SlideRecord& record) {
+    if (slide.finished) return SlideRead::Truncated;
+    std::uint8_t head[2];
+    if (!read_head(slide, head)) return stop(slide, SlideRead::Truncated);
+    std::uint16_t head_word = word(slide, head);
+    auto kind = static_cast<std::uint8_t>(head_word >> 8);
+    auto low = static_cast<std::uint8_t>(head_word);
+    std::uint8_t data[6];
+    switch (kind) {
+        case KIND_OFFSET_VECTOR:
+            if (!read_bytes(slide.stream, data, 3)) return stop(slide, SlideRead::Truncated);
+            record.kind = RecordKind::OffsetVector;
+            record.from = {offset_from(slide.last.x, low), offset_from(slide.last.y, data[0])};
+            record.to = {offset_from(slide.last.x, data[1]), offset_from(slide.last.y, data[2])};
+            slide.last = record.from;
+            return SlideRead::Record;
+        case KIND_END:
+            record.kind = RecordKind::End;
+            slide.finished = true;
+            return SlideRead::End;
+        case KIND_FILL: {
+            if (!read_bytes(slide.stream, data, 4)) return stop(slide, SlideRead::Truncated);
+            return read_fill(slide, coordinate(slide, data), record);
+        }
+        case KIND_COMMON_ENDPOINT:
+            if (!read_bytes(slide.stream, data, 1)) return stop(slide, SlideRead::Truncated);
+            record.kind = RecordKind::CommonEndpoint;
+            record.from = slide.last;
+            record.to = {offset_from(slide.last.x, low), offset_from(slide.last.y, data[0])};
+            slide.last = record.to;
+            return SlideRead::Record;
+        case KIND_COLOUR:
+            record.kind = RecordKind::Colour;
+            record.colour = low;
+            return SlideRead::Record;
+        default:
+            if (!read_bytes(slide.stream, data, 6)) return stop(slide, SlideRead::Truncated);
+            record.kind = RecordKind::Vector;
+            record.from = {static_cast<std::int16_t>(head_word), coordinate(slide, data)};
+            record.to = {coordinate(slide, data + 2), coordinate(slide, data + 4)};
+            slide.last = record.from;
+            return SlideRead::Record;
+    }
+}
+
+}  // namespace navora

@@ -1,0 +1,70 @@
+// Reading slides: the header in its old (level 1) and new (level 2) forms, both
+// byte orders, and the record stream with every vector made absolute. Every
+// reader of slides (renderer, converters, printing) decodes through here.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace navora {
+
+constexpr int SLIDE_HEADER_NEW_LENGTH = 31;
+constexpr int SLIDE_HEADER_OLD_LENGTH = 34;
+constexpr int MAX_FILL_VERTICES = 10;
+
+struct SlidePoint {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    friend bool operator==(const SlidePoint&, const SlidePoint&) = default;
+};
+
+struct SlideHeader {
+    std::uint8_t level = 0;     // 1 old form, 2 (or anything else) new form
+    std::uint8_t type = 0;      // not interpreted
+    std::int16_t high_x = 0;    // largest x of the screen the slide was made on
+    std::int16_t high_y = 0;
+    double aspect_ratio = 0;
+    std::uint32_t aspect_stored = 0;  // new form: the ratio × 10,000,000 as stored
+    std::uint16_t hardware_fill = 0;  // not interpreted
+    bool big_endian = false;          // new form with test number bytes 12 34
+    std::uint16_t header_length = 0;  // 31 or 34
+};
+
+enum class RecordKind : std::uint8_t { Vector, OffsetVector, CommonEndpoint, SolidFill, Colour, End };
+
+struct SlideRecord {
+    RecordKind kind = RecordKind::End;
+    SlidePoint from, to;            // the three vector kinds, absolute
+    std::uint8_t colour = 0;        // colour records
+    std::int16_t vertex_count = 0;  // fills
+    SlidePoint vertices[MAX_FILL_VERTICES];
+};
+
+// What a read gives: a record, the end record, or why there is no more.
+enum class SlideRead : std::uint8_t {
+    Record,     // `record` holds the next record
+    End,        // the end record was read
+    Truncated,  // the data ended before the end record
+    BadFill,    // a fill with no vertex, more than ten, or an impossible count
+};
+
+struct SlideFile {
+    std::FILE* stream = nullptr;  // positioned inside the slide; not owned
+    SlideHeader header;
+    SlidePoint last;                 // where offset and common-endpoint vectors start
+    std::uint8_t pending[2] = {};    // a head word read ahead while ending a fill
+    bool has_pending = false;
+    bool finished = false;
+};
+
+// Reads the header from the stream's position and leaves the stream at the first
+// record. False when the data end inside the header.
+bool open_slide(SlideFile& slide, std::FILE* stream);
+
+// The next record. After End, Truncated or BadFill every further read gives the same.
+SlideRead read_slide_record(SlideFile& slide, SlideRecord& record);
+
+// Decodes a header from its bytes (at least `length` of them); false when short.
+bool decode_slide_header(const std::uint8_t* bytes, std::size_t length, SlideHeader& header);
+
+}  // namespace navora
