@@ -1,0 +1,124 @@
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+namespace navora::test {
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "navora-test-XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    path = made;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+RunResult run_navora(const std::vector<std::string>& args, const RunOptions& options) {
+    ScratchDir io;
+    fs::path out_path = io / "stdout", err_path = io / "stderr", in_path = io / "stdin";
+    if (options.input) write_text(in_path, *options.input);
+
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setpgid(0, 0);
+        int in = ::open(options.input ? in_path.c_str() : "/dev/null", O_RDONLY);
+        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+        // Tests run headless unless they ask otherwise.
+        ::setenv("NAVORA_DISPLAY", "headless", 1);
+        ::unsetenv("NAVORA_KEYS");
+        ::unsetenv("NAVORA_SNAPSHOT");
+        for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        std::string program = options.program;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (auto& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(NAVORA_EXE, argv.data());
+        ::_exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    for (;;) {
+        pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "navora did not finish within " << options.timeout_seconds << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = slurp(out_path);
+    result.err = slurp(err_path);
+    return result;
+}
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::optional<fs::path> samples_dir() {
+    const char* override_dir = std::getenv("NAVORA_SAMPLES");
+    fs::path dir = override_dir ? fs::path(override_dir) : fs::path(NAVORA_SAMPLES_DIR);
+    std::error_code ignored;
+    if (fs::is_directory(dir, ignored) && !fs::is_empty(dir, ignored)) return fs::canonical(dir);
+    return std::nullopt;
+}
+
+std::vector<fs::path> sample_files(const std::string& extension) {
+    std::vector<fs::path> found;
+    auto dir = samples_dir();
+    if (!dir) return found;
+    for (const auto& entry : fs::directory_iterator(*dir)) {
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (entry.is_regular_file() && ext == extension) found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace navora::test

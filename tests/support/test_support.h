@@ -1,0 +1,56 @@
+// What the tests share: running the built program, scratch directories, file
+// bytes, and the real sample slides when they are present.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace navora::test {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    fs::path cwd;                              // empty: the current directory
+    std::map<std::string, std::string> env;    // added to (or replacing) the environment
+    std::optional<std::string> input;          // standard input; none: /dev/null
+    std::string program = NAVORA_EXE;          // how argv[0] is spelled
+    int timeout_seconds = 60;
+};
+
+// Runs build/navora with `args` (argv[1]...) and waits for it.
+RunResult run_navora(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// A fresh directory, removed with everything in it at the end of the test.
+struct ScratchDir {
+    fs::path path;
+    ScratchDir();
+    ~ScratchDir();
+    fs::path operator/(const std::string& name) const { return path / name; }
+};
+
+std::vector<std::uint8_t> read_file(const fs::path& path);
+void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes);
+void write_text(const fs::path& path, const std::string& text);
+
+// The directory of real CAD slides, or nothing when this clone has none.
+std::optional<fs::path> samples_dir();
+std::vector<fs::path> sample_files(const std::string& extension);  // ".sld" or ".slb"
+
+#define NAVORA_NEED_SAMPLES()                                                          \
+    do {                                                                               \
+        if (!::navora::test::samples_dir()) GTEST_SKIP() << "no real sample slides here"; \
+    } while (0)
+
+}  // namespace navora::test
