@@ -144,7 +144,6 @@ SlideBuilder mixed_slide(long records, unsigned seed) {
             case 3: {
                 int x = next(4000), y = next(3000);
                 slide.fill({{x, y}, {x + 40, y}, {x + 20, y + 50}}, (i & 1) ? FillStyle::Current : FillStyle::Counted);
-                i += 4;
                 break;
             }
             default: slide.vector(next(4096), next(3072), next(4096), next(3072)); break;

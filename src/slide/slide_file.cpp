@@ -14,8 +14,15 @@ constexpr std::uint8_t KIND_FILL = 0xFD;
 constexpr std::uint8_t KIND_COMMON_ENDPOINT = 0xFE;
 constexpr std::uint8_t KIND_COLOUR = 0xFF;
 
+// Records are a few bytes each: take them byte by byte from the stream's buffer
+// (no lock, no call into the library's block reader per field).
 bool read_bytes(std::FILE* stream, std::uint8_t* out, std::size_t count) {
-    return std::fread(out, 1, count, stream) == count;
+    for (std::size_t i = 0; i < count; ++i) {
+        int c = getc_unlocked(stream);
+        if (c == EOF) return false;
+        out[i] = static_cast<std::uint8_t>(c);
+    }
+    return true;
 }
 
 std::uint16_t word(const SlideFile& slide, const std::uint8_t* bytes) {

@@ -1,0 +1,104 @@
+// The slide library file and its directory. A library is a 32-byte header, a
+// directory of 36-byte entries (32 name bytes, a 32-bit little-endian offset)
+// ended by an entry whose name is empty, then the slides one after another in
+// directory order; the last slide runs to the end of the file. Every library
+// operation reads and writes the directory through this module, one entry at a
+// time through `current_entry`, so a library of any size is handled in constant
+// memory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_files.h"
+
+namespace navora {
+
+constexpr int LIBRARY_HEADER_SIZE = 32, CATALOG_ENTRY_SIZE = 36, CATALOG_NAME_SIZE = 32;
+
+// The header every new library gets: the signature, CR LF, the end-of-file mark
+// and four zero bytes.
+extern const char LIBRARY_SIGNATURE[LIBRARY_HEADER_SIZE];
+
+struct CatalogEntry {
+    char name[CATALOG_NAME_SIZE];
+    std::uint32_t offset;
+};
+
+// The one entry buffer that every directory read fills and every write takes.
+extern CatalogEntry current_entry;
+
+// The entry's name as text: up to its zero byte, or all 32 bytes when it has none.
+std::string entry_name(const CatalogEntry& entry);
+// True for the end-of-directory entry (its name is empty).
+bool is_end_entry(const CatalogEntry& entry);
+// Fills `current_entry` with a zeroed name holding `name` (at most 31 bytes) and `offset`.
+void set_current_entry(std::string_view name, std::uint32_t offset);
+
+// Forces ".SLB" on the argument into library_path and opens it "rb"; null on failure
+// (the caller reports CANT_OPEN_LIBRARY).
+FilePtr catalog_open(const std::string& library_argument);
+
+// Positions the stream at the first directory entry; false when it cannot seek.
+bool catalog_rewind(std::FILE* library);
+// Positions the stream at entry k, counted from 1.
+bool catalog_seek_entry(std::FILE* library, long k);
+// Reads the next entry into `current_entry` and gives its offset; nullopt when
+// the file ends inside it (the entry buffer is then the end entry).
+std::optional<std::uint32_t> catalog_read_entry(std::FILE* library);
+// Writes `current_entry`; false when the write fails.
+bool catalog_write_entry(std::FILE* out);
+// Writes the end-of-directory entry (36 zero bytes).
+bool catalog_write_end(std::FILE* out);
+
+enum class CatalogResult { Found, NotFound, Damaged };
+
+// Looks the base name of `request` up (exact comparison); on Found, current_entry
+// holds the entry and *position (when given) its number from 1. An entry that
+// carries the whole name of the request wins; otherwise the first entry with the
+// name cut to 8 characters, as entries are named when they are stored. Damaged:
+// the directory ends without its end entry, or the entry's slide lies beyond the
+// end of the file.
+CatalogResult catalog_find(std::FILE* library, const std::string& request, long* position = nullptr);
+
+// Whether an entry of that exact name is in the library; the stream keeps its
+// position. Damaged when the directory ends without its end entry.
+CatalogResult catalog_contains(std::FILE* library, std::string_view name);
+
+// Number of entries before the end entry; nullopt when the directory is damaged.
+std::optional<long> catalog_count(std::FILE* library);
+
+// Reads entry k (from 1) into current_entry; false when it cannot be read.
+bool catalog_read_entry_at(std::FILE* library, long k);
+
+// Where a slide lies in the library file: [start, end).
+struct SlideExtent {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::uint64_t size() const { return end - start; }
+};
+
+// The extent of the slide of `current_entry`, read with the stream just after
+// that entry: up to the next entry's offset, or to the file length when the next
+// entry is the end entry. The stream is then just after the next entry, which is
+// in `current_entry`. Nullopt when the next entry cannot be read or the offsets
+// do not describe a slide inside the file.
+std::optional<SlideExtent> catalog_entry_extent(std::FILE* library);
+
+// What a full walk of the directory finds out. A library is sound when its
+// directory ends with an end entry and its offsets lie, in directory order, from
+// the end of the directory up to the end of the file: the operations that cut
+// slides out by their offsets rely on it.
+struct LibraryLayout {
+    long count = 0;                    // entries before the end entry
+    std::uint64_t directory_end = 0;   // first byte after the end entry
+    std::uint64_t data_start = 0;      // first slide's offset; directory_end when empty
+    std::uint64_t file_length = 0;
+    std::uint64_t data_size() const { return count == 0 ? 0 : file_length - data_start; }
+};
+std::optional<LibraryLayout> catalog_check(std::FILE* library);
+
+}  // namespace navora

@@ -1,0 +1,290 @@
+// The command-line driver: option letters and modifiers, the error lines, path
+// forming and shortening, copies and safe replacement, and the defaults block.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "driver/errors.h"
+#include "driver/files.h"
+#include "driver/program.h"
+#include "driver/settings.h"
+#include "support/test_support.h"
+
+namespace navora {
+namespace {
+
+using test::ScratchDir;
+
+struct FlagCase {
+    const char* argument;
+    int display, print, names, port, pens, ends, dxf, orientation;
+};
+
+TEST(ParseOptionTest, ModifierLettersSetTheirFlags) {
+    const FlagCase cases[] = {
+        {"S", 0, 0, 0, 0, 0, 0, 0, 0},
+        {"SLN", 1, 0, 1, 0, 0, 0, 0, 0},   // "L" is tested after "H" ...
+        {"SHL", 1, 0, 0, 0, 0, 0, 0, 0},   // ... so it wins whatever the order typed
+        {"SH", 2, 0, 0, 0, 0, 0, 0, 0},
+        {"VN2", 0, 0, 1, 1, 0, 0, 0, 0},
+        {"HTE", 0, 0, 0, 0, 1, 1, 0, 0},
+        {"CB", 0, 0, 0, 0, 0, 0, 1, 0},
+        {"ORP", 0, 1, 0, 0, 0, 0, 0, 1},
+        {"SNX", 0, 0, 1, 0, 0, 0, 0, 0},   // X is no modifier
+        {"SNNN", 0, 0, 1, 0, 0, 0, 0, 0},  // repeats do nothing more
+        {"", 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        display_type = print_after_display = show_names = lpt_port = 7;  // left over from before
+        pen_order = end_point = dxf_format = page_orientation = 7;
+        std::string argument = c.argument;
+        std::string& result = parse_option(argument);
+        EXPECT_EQ(&result, &argument);
+        EXPECT_EQ(argument, std::string(c.argument).substr(0, 1));
+        EXPECT_EQ(display_type, c.display);
+        EXPECT_EQ(print_after_display, c.print);
+        EXPECT_EQ(show_names, c.names);
+        EXPECT_EQ(lpt_port, c.port);
+        EXPECT_EQ(pen_order, c.pens);
+        EXPECT_EQ(end_point, c.ends);
+        EXPECT_EQ(dxf_format, c.dxf);
+        EXPECT_EQ(page_orientation, c.orientation);
+    }
+}
+
+TEST(ErrorLineTest, MessagesValuesAndOneFullStop) {
+    struct Case {
+        ErrorCode code;
+        const char* value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {CANT_OPEN_SLIDE, "DEMO.SLD", "Error: Can't open slide file: DEMO.SLD."},
+        {CANT_OPEN_PRINTER_PORT, "", "Error: Can't open printer port."},
+        {NOT_ENOUGH_MEMORY, "", "Error: Not enough memory available."},
+        {WRONG_ARGUMENT_COUNT, "", "Error: Incorrect number of arguments."},
+        {CANT_OPEN_PRINTER_FILE, "", "Error: Can't open printer definition file: NAVORA.PDL."},
+        {ENTRY_TO_CHANGE_MISSING, "DOOR", "Error: Entry to update or delete isn't in library: DOOR."},
+        {0, "", "Error: Program error."},
+        {22, "", "Error: Program error."},
+        {INVALID_OPTION, "K", "Error: Invalid option: K."},
+        {CANT_OPEN_LIBRARY, "ODD.", "Error: Can't open library file: ODD."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error_line(c.code, c.value), c.line);
+}
+
+TEST(ErrorLineTest, ValuesComeFromThePathBuffersAndSlots) {
+    argument_slots.assign(8, "");
+    slot(1) = "K";
+    slot(3) = "SUB\\DOOR.XYZ";
+    library_path = "LIB.SLB";
+    slide_path = "A.SLD";
+    dxf_path = "A.DXF";
+    plot_path = "A.PLT";
+    slideshow_path = "SHOW.SHW";
+    EXPECT_EQ(appended_value(CANT_OPEN_LIBRARY), "LIB.SLB");
+    EXPECT_EQ(appended_value(CANT_OPEN_SECOND_LIBRARY), "A.SLD");
+    EXPECT_EQ(appended_value(CANT_OPEN_NEW_SLIDE), "A.SLD");
+    EXPECT_EQ(appended_value(CANT_OPEN_DXF), "A.DXF");
+    EXPECT_EQ(appended_value(CANT_OPEN_PLOT), "A.PLT");
+    EXPECT_EQ(appended_value(CANT_OPEN_SLIDESHOW), "SHOW.SHW");
+    EXPECT_EQ(appended_value(ENTRY_TO_VIEW_MISSING), "SUB\\DOOR.XYZ");
+    EXPECT_EQ(appended_value(INVALID_OPTION), "K");
+    EXPECT_EQ(appended_value(NO_UNIQUE_ENTRIES), "");
+}
+
+TEST(ReportErrorTest, MenuModeReturnsAfterTheBox) {
+    static std::string shown;
+    shell_reporting.error_box = [](const std::string& line) { shown = line; };
+    menu_mode = true;
+    error_reported = false;
+    report_error(CANT_OPEN_PLOT, "X.PLT");
+    menu_mode = false;
+    shell_reporting.error_box = nullptr;
+    EXPECT_TRUE(error_reported);
+    EXPECT_EQ(shown, "Error: Can't open plot file: X.PLT.");
+}
+
+TEST(ReportErrorTest, CommandLineEndsWithStatusOne) {
+    menu_mode = false;
+    try {
+        report_error(CANT_OPEN_TEMPORARY);
+        FAIL() << "report_error returned on the command line";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 1);
+    }
+}
+
+TEST(PathTest, ForceExtensionReplacesWhateverWasTyped) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"LIB", "LIB.SLB"},
+        {"C:\\X\\LIB.OLD", "C:\\X\\LIB.SLB"},
+        {"DOOR.XYZ", "DOOR.SLB"},
+        {"sub/door.sld", "sub/door.SLB"},
+        {"VERYLONGNAME", "VERYLONGNAME.SLB"},  // host names are never cut
+        {"DIR.D\\NAME", "DIR.D\\NAME.SLB"},    // a dot in a directory is no extension
+        {"A.B.C", "A.B.SLB"},
+        {"C:NAME.X", "C:NAME.SLB"},
+    };
+    for (auto [path, expected] : cases) EXPECT_EQ(force_extension(path, ".SLB"), expected) << path;
+}
+
+TEST(PathTest, NamesAndDirectories) {
+    EXPECT_EQ(base_name("C:\\A\\B\\VERYLONGNAME.SLD"), "VERYLONG");
+    EXPECT_EQ(whole_base_name("C:\\A\\B\\VERYLONGNAME.SLD"), "VERYLONGNAME");
+    EXPECT_EQ(base_name("SUB\\DOOR.XYZ"), "DOOR");
+    EXPECT_EQ(base_name("door"), "door");
+    EXPECT_EQ(directory_part("C:\\ACAD\\DOOR.SLD"), "C:\\ACAD\\");
+    EXPECT_EQ(directory_part("build/navora"), "build/");
+    EXPECT_EQ(directory_part("NAVORA"), "");
+    EXPECT_EQ(directory_part("C:DOOR"), "C:");
+    EXPECT_EQ(strip_extension("C:\\ACAD\\DOOR.SLD"), "C:\\ACAD\\DOOR");
+}
+
+TEST(PathTest, ShortenedForWindows) {
+    EXPECT_EQ(shorten_directory("C:\\ACAD\\SLIDES\\", 15), "C:\\...\\SLIDES\\");
+    EXPECT_EQ(shorten_directory("C:\\ACAD\\", 15), "C:\\ACAD\\");
+    EXPECT_EQ(shorten_directory("<None>", 3), "<None>");
+    EXPECT_EQ(shorten_directory("", 15), "");
+    EXPECT_EQ(shorten_path("C:\\ACAD\\SLIDES\\LIBS\\DOORS.SLB", 20), "C:\\...\\DOORS.SLB");
+    EXPECT_EQ(shorten_path("C:\\ACAD\\SLIDES\\LIBS\\DOORS.SLB", 25), "C:\\...\\LIBS\\DOORS.SLB");
+    EXPECT_EQ(shorten_path("C:\\ACAD\\SLIDES\\LIBS\\DOORS.SLB", 60), "C:\\ACAD\\SLIDES\\LIBS\\DOORS.SLB");
+    EXPECT_EQ(shorten_path("", 20), "<None>");
+    // Not even the file name fits beside the drive.
+    EXPECT_EQ(shorten_path("C:\\ACAD\\SLIDES\\DOORS.SLB", 14), "...DOORS.SLB");
+    EXPECT_EQ(shorten_path("C:\\ACAD\\SLIDES\\DOORS.SLB", 10), "DOORS.SLB");
+    EXPECT_EQ(shorten_path("C:\\ACAD\\SLIDES\\DOORS.SLB", 5), "...");
+    EXPECT_EQ(shorten_path("C:\\ACAD\\SLIDES\\DOORS.SLB", 3), "");
+}
+
+class FileTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path);
+    }
+    void TearDown() override { std::filesystem::current_path(previous); }
+    ScratchDir dir;
+    std::filesystem::path previous;
+};
+
+TEST_F(FileTest, NamesMatchIgnoringCase) {
+    std::filesystem::create_directory("Slides");
+    test::write_text("Slides/House.sld", "x");
+    test::write_text("Slides/house.SLD", "y");
+    EXPECT_EQ(host_path("SLIDES\\HOUSE.SLD"), "Slides/House.sld");  // first in byte order
+    EXPECT_EQ(host_path("slides/house.SLD"), "Slides/house.SLD");   // as written when it exists
+    EXPECT_EQ(host_path("SLIDES/NEW.SLD"), "Slides/NEW.SLD");       // a new file keeps its name
+    EXPECT_EQ(host_path("C:/tmp"), "/tmp");
+    EXPECT_EQ(host_path("C:SLIDES"), "Slides");
+    EXPECT_TRUE(dos_exists("slides\\HOUSE.SLD"));
+    EXPECT_FALSE(dos_exists("SLIDES"));  // a directory is no file
+}
+
+TEST_F(FileTest, CopyBytesNeverInventsBytes) {
+    test::write_text("src", "abcdef");
+    FilePtr in = dos_open_read("src");
+    NewFile out;
+    ASSERT_TRUE(create_new_file(out, "dst"));
+    EXPECT_TRUE(copy_bytes(in.get(), out.file.get(), 4));
+    EXPECT_FALSE(copy_bytes(in.get(), out.file.get(), 10));  // only two are left
+    ASSERT_TRUE(finish_new_file(out));
+    EXPECT_EQ(test::read_file("dst"), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
+}
+
+TEST_F(FileTest, NewFileIsRemovedUnlessFinished) {
+    {
+        NewFile scratch;
+        ASSERT_TRUE(create_new_file(scratch, "NAVORA.$$1"));
+        std::fputs("half", scratch.file.get());
+        EXPECT_TRUE(std::filesystem::exists("NAVORA.$$1"));
+    }
+    EXPECT_FALSE(std::filesystem::exists("NAVORA.$$1"));
+}
+
+TEST_F(FileTest, ReplacingKeepsTheOldFileUntilTheNewOneIsComplete) {
+    test::write_text("LIB.SLB", "old");
+    std::filesystem::permissions("LIB.SLB", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    NewFile scratch;
+    ASSERT_TRUE(create_new_file(scratch, "NAVORA.$$1"));
+    std::fputs("new", scratch.file.get());
+    ASSERT_TRUE(finish_replacing(scratch, "lib.slb"));  // found ignoring case
+    EXPECT_EQ(test::read_file("LIB.SLB"), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    EXPECT_FALSE(std::filesystem::exists("NAVORA.$$1"));
+    EXPECT_EQ(std::filesystem::status("LIB.SLB").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(FileTest, AFailedReplacementLeavesTheTargetAndRemovesTheTemporaryFile) {
+    std::filesystem::create_directory("locked");
+    test::write_text("locked/LIB.SLB", "old");
+    NewFile scratch;
+    ASSERT_TRUE(create_new_file(scratch, "NAVORA.$$1"));
+    std::fputs("new", scratch.file.get());
+    // A directory cannot be replaced by a file: the rename fails.
+    EXPECT_FALSE(finish_replacing(scratch, "locked"));
+    EXPECT_FALSE(std::filesystem::exists("NAVORA.$$1"));
+    EXPECT_EQ(test::read_file("locked/LIB.SLB"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_F(FileTest, CopyFileAndMoveFile) {
+    test::write_text("a", std::string(100000, 'q'));
+    EXPECT_TRUE(copy_file("A", "b"));
+    EXPECT_EQ(test::read_file("b").size(), 100000u);
+    EXPECT_FALSE(copy_file("missing", "c"));
+    EXPECT_TRUE(move_file("b", "moved"));
+    EXPECT_FALSE(std::filesystem::exists("b"));
+    EXPECT_EQ(test::read_file("moved").size(), 100000u);
+}
+
+TEST(SettingsTest, TheFreshBlockIsLaidOutByteForByte) {
+    auto bytes = encode_settings(program_settings);
+    ASSERT_EQ(bytes.size(), 484u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "SelfMod\0", 8), 0);
+    for (int i = 8; i < 28; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    const std::uint8_t colours[12] = {3, 0, 11, 0, 1, 0, 48, 0, 4, 0, 1, 0};
+    EXPECT_EQ(std::memcmp(bytes.data() + 28, colours, 12), 0);
+    // The built-in printer record follows.
+    EXPECT_EQ(std::memcmp(bytes.data() + 40, "Epson FX-85\0", 12), 0);
+    EXPECT_EQ(bytes[40 + 50], 0x59);
+    EXPECT_EQ(bytes[40 + 56], 'V');
+    EXPECT_EQ(bytes[40 + 60], 120);
+    EXPECT_EQ(bytes[40 + 62], 72);
+    EXPECT_EQ(bytes[40 + 68], 0xFF);
+    EXPECT_EQ(bytes[40 + 69], 0x0B);
+    const std::uint8_t band_start[] = {0x1B, 0x4C, '<', 'C', 'L', '>', 0xFF};
+    EXPECT_EQ(bytes[40 + 70 + 2 * 4], 11);
+    EXPECT_EQ(std::memcmp(bytes.data() + 40 + 92 + 11, band_start, sizeof band_start), 0);
+    EXPECT_EQ(bytes[483], 0xFF);
+    // In memory the block is the same bytes.
+    EXPECT_EQ(std::memcmp(&program_settings, bytes.data(), bytes.size()), 0);
+}
+
+TEST(SettingsTest, PrinterRecordsRoundTrip) {
+    auto bytes = encode_printer_definition(program_settings.printer);
+    PrinterDefinition back = decode_printer_definition(bytes.data());
+    EXPECT_EQ(encode_printer_definition(back), bytes);
+}
+
+TEST(SettingsTest, WorkingFlagsLoadAndStoreInBlockOrder) {
+    ProgramSettings saved = program_settings;
+    program_settings.display_type = 1;
+    program_settings.lpt_port = 2;
+    program_settings.page_orientation = 1;
+    load_working_settings();
+    EXPECT_EQ(display_type, 1);
+    EXPECT_EQ(lpt_port, 2);
+    EXPECT_EQ(page_orientation, 1);
+    EXPECT_EQ(dxf_format, 0);
+    dxf_format = 1;
+    store_working_settings();
+    EXPECT_EQ(program_settings.dxf_format, 1);
+    EXPECT_EQ(program_settings.display_type, 1);
+    program_settings = saved;
+}
+
+}  // namespace
+}  // namespace navora

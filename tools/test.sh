@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets everything up, then runs every test: the normal build, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing
+# run of the slide decoder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh asan
+jobs=$(nproc)
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+echo "== tests under the sanitizers"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+echo "== fuzzing the slide decoder"
+tools/fuzz_slides.sh 30
