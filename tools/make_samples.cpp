@@ -1,11 +1,15 @@
 // Draws the sample slides bundled with Navora: a house (new header form), a
 // star (old header form) and a floor plan (new form, most significant byte
-// first), all made here from records.
+// first), all made here from records; then stores the three in the library
+// DEMO.SLB with the program's own create operation.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "driver/errors.h"
+#include "driver/program.h"
+#include "library/library_ops.h"
 #include "slide_builder.h"
 
 using navora::tools::FillStyle;
@@ -77,5 +81,18 @@ int main(int argc, char** argv) {
     house().write((dir / "HOUSE.SLD").string());
     star().write((dir / "STAR.SLD").string());
     plan().write((dir / "PLAN.SLD").string());
+
+    // As "navora I DEMO HOUSE STAR PLAN" in that directory; an old DEMO.SLB
+    // goes first so that nothing asks whether to overwrite it.
+    std::filesystem::current_path(dir);
+    std::filesystem::remove("DEMO.SLB");
+    navora::argument_slots = {"MAKE_SAMPLES", "I", "DEMO", "HOUSE", "STAR", "PLAN"};
+    navora::argument_count = 6;
+    try {
+        navora::create_library();
+    } catch (const navora::ProgramExit& exit) {
+        return exit.status == 0 ? 1 : exit.status;
+    }
+    std::fputs("\n", stdout);
     return 0;
 }

@@ -1,12 +1,78 @@
 #include "convert/converters.h"
 
+#include <cstdio>
+
+#include "convert/slide_writers.h"
 #include "driver/errors.h"
+#include "driver/files.h"
 #include "driver/program.h"
 
 namespace navora {
 
-void write_dxf() { if (argument_count_in(3, 3)) report_error(NOT_BUILT_YET, "DXF conversion"); }
-void write_hpgl() { if (argument_count_in(3, 3)) report_error(NOT_BUILT_YET, "HPGL conversion"); }
-void convert_slide_format() { if (argument_count_in(3, 3)) report_error(NOT_BUILT_YET, "slide format conversion"); }
+namespace {
+constexpr long COUNTER_STEP = 500;  // a terminal is rewritten no more often than this
+constexpr const char* ENTRY_SLIDE = "TMPSLD$$.SLD";  // the shell extracts library entries here
+}  // namespace
+
+void flush_output(OutputBlock& out) {
+    if (out.used > 0 && !out.failed && std::fwrite(out.bytes.data(), 1, out.used, out.file) != out.used) {
+        out.failed = true;
+    }
+    out.used = 0;
+}
+
+void progress_start(Progress& progress, std::string_view label) {
+    progress = Progress{};
+    if (menu_mode) return;
+    progress.shown = true;
+    counter_start(progress.console, label);
+}
+
+void progress_show(Progress& progress) {
+    progress.next_show = progress.value + COUNTER_STEP;
+    counter_show(progress.console, progress.value);
+}
+
+void progress_finish(Progress& progress) {
+    if (!progress.shown) return;
+    counter_show(progress.console, progress.value);
+    counter_finish(progress.console);
+    progress.shown = false;
+}
+
+FilePtr open_conversion_input() {
+    slide_path = entry_mode ? std::string(ENTRY_SLIDE) : force_extension(slot(2), ".SLD");
+    FilePtr input = dos_open_read(slide_path);
+    if (!input) {
+        report_error(CANT_OPEN_SLIDE);
+        return nullptr;
+    }
+    // The slide is read record by record in small pieces.
+    std::setvbuf(input.get(), nullptr, _IOFBF, 1 << 16);
+    return input;
+}
+
+std::string conversion_output_path(std::string_view extension) {
+    return force_extension(whole_base_name(slot(2)), extension);
+}
+
+bool may_write_output(const std::string& path) {
+    if (confirm_overwrite(path)) return true;
+    if (!menu_mode) end_program(2);
+    return false;
+}
+
+void report_failed_conversion(ConvertEnd end, const std::string& output) {
+    switch (end) {
+        case ConvertEnd::Done: break;
+        case ConvertEnd::Truncated:
+            report_error(DAMAGED_SLIDE, slide_path + " (it ends before its end-of-slide record)");
+            break;
+        case ConvertEnd::BadFill:
+            report_error(DAMAGED_SLIDE, slide_path + " (a solid fill has an impossible vertex count)");
+            break;
+        case ConvertEnd::WriteFailed: report_error(CANT_WRITE_FILE, output); break;
+    }
+}
 
 }  // namespace navora

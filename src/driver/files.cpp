@@ -93,9 +93,13 @@ bool move_file(const std::string& source, const std::string& destination) {
 NewFile::~NewFile() { discard_new_file(*this); }
 
 bool create_new_file(NewFile& out, const std::string& dos_path) {
+    return create_new_file_at(out, dos_path, host_path(dos_path));
+}
+
+bool create_new_file_at(NewFile& out, const std::string& dos_path, const std::string& host_file) {
     discard_new_file(out);
     out.dos_path = dos_path;
-    out.host_path = host_path(dos_path);
+    out.host_path = host_file;
     if (out.host_path.empty()) return false;
     remove_on_break(out.host_path);
     out.file.reset(std::fopen(out.host_path.c_str(), "w+b"));
@@ -116,16 +120,17 @@ void discard_new_file(NewFile& out) {
 }
 
 namespace {
-bool close_written(NewFile& out) {
-    bool ok = out.file && flush_to_disk(out.file.get());
+bool close_written(NewFile& out, bool sync_to_disk = true) {
+    bool ok = out.file && (sync_to_disk ? flush_to_disk(out.file.get())
+                                        : !std::ferror(out.file.get()) && std::fflush(out.file.get()) == 0);
     std::FILE* raw = out.file.release();
     if (raw && std::fclose(raw) != 0) ok = false;
     return ok;
 }
 }  // namespace
 
-bool finish_new_file(NewFile& out) {
-    if (!close_written(out)) {
+bool finish_new_file(NewFile& out, bool sync_to_disk) {
+    if (!close_written(out, sync_to_disk)) {
         discard_new_file(out);
         return false;
     }

@@ -58,9 +58,13 @@ struct NewFile {
 };
 // Creates the file for writing and reading ("w+b"); false when it cannot be.
 bool create_new_file(NewFile& out, const std::string& dos_path);
+// The same at a host path the caller has already resolved: for many outputs in
+// one directory, which would otherwise be looked for in it one by one.
+bool create_new_file_at(NewFile& out, const std::string& dos_path, const std::string& host_file);
 // Flushes and closes it and leaves it where it is; false (and the file removed)
-// when any write failed.
-bool finish_new_file(NewFile& out);
+// when any write failed. Without `sync_to_disk` the data is left to the system
+// to write out, as a plain copy would: for many small outputs that replace nothing.
+bool finish_new_file(NewFile& out, bool sync_to_disk = true);
 // Flushes and closes it and moves it over `target`; false (and the temporary
 // file removed, the target as it was) when that fails.
 bool finish_replacing(NewFile& out, const std::string& target);

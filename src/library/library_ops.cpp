@@ -1,20 +1,590 @@
 #include "library/library_ops.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
 #include "driver/errors.h"
+#include "driver/files.h"
 #include "driver/program.h"
+#include "library/catalog.h"
+#include "platform/console.h"
 
 namespace navora {
+namespace {
 
-void create_library() { if (argument_count_in(4, 32767)) report_error(NOT_BUILT_YET, "create library"); }
-void add_slides() { if (argument_count_in(4, 32767)) report_error(NOT_BUILT_YET, "add slides"); }
-void delete_entry() { if (argument_count_in(4, 4)) report_error(NOT_BUILT_YET, "delete entry"); }
-void extract_entries() {
-    if (argument_count_in(command_option() == 'X' ? 3 : 4, command_option() == 'X' ? 3 : 4))
-        report_error(NOT_BUILT_YET, "extract");
+const std::string TEMPORARY_LIBRARY = "NAVORA.$$1";
+const std::string TEMPORARY_SLIDES = "NAVORA.$$2";
+const std::string ENTRY_SLIDE = "TMPSLD$$.SLD";
+constexpr std::uint64_t OFFSET_LIMIT = 0xFFFFFFFFu;  // offsets are 32-bit on file
+
+// Reports and gives false, so that a failure reads `return fail(...)`; in the
+// shell report_error returns and the operation must stop.
+bool fail(ErrorCode code) {
+    report_error(code);
+    return false;
 }
-void remove_entry() { if (argument_count_in(4, 4)) report_error(NOT_BUILT_YET, "remove entry"); }
-void update_entry() { if (argument_count_in(4, 4)) report_error(NOT_BUILT_YET, "update entry"); }
-void merge_libraries() { if (argument_count_in(4, 4)) report_error(NOT_BUILT_YET, "merge libraries"); }
-void list_library() { if (argument_count_in(3, 3)) report_error(NOT_BUILT_YET, "list library"); }
+bool fail(ErrorCode code, std::string_view value) {
+    report_error(code, value);
+    return false;
+}
+
+// ---- bulk copies -----------------------------------------------------------------
+
+enum class Copied { Done, SourceEnded, WriteFailed };
+constexpr std::size_t COPY_STEP = std::size_t{16} << 20;  // short steps keep Ctrl-C prompt
+
+// Appends bytes [from, from + count) of `source` to `out`, in the kernel where
+// it can and in large blocks otherwise. The source's stream position is left
+// alone; `out` is positioned at its end afterwards.
+Copied copy_span(std::FILE* source, std::uint64_t from, std::uint64_t count, std::FILE* out) {
+    if (std::fflush(out) != 0 || std::ferror(out)) return Copied::WriteFailed;
+    const int in_fd = ::fileno(source);
+    const int out_fd = ::fileno(out);
+    auto in_offset = static_cast<off_t>(from);
+    static bool kernel_copy = true;
+    static std::vector<char> block;
+    Copied result = Copied::Done;
+    while (count > 0 && result == Copied::Done) {
+        std::size_t want = count < COPY_STEP ? static_cast<std::size_t>(count) : COPY_STEP;
+        if (kernel_copy) {
+            ssize_t done = ::copy_file_range(in_fd, &in_offset, out_fd, nullptr, want, 0);
+            if (done > 0) {
+                count -= static_cast<std::uint64_t>(done);
+            } else if (done == 0) {
+                result = Copied::SourceEnded;
+            } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                       errno == EBADF) {
+                kernel_copy = false;  // this system cannot: copy through a buffer from now on
+            } else if (errno != EINTR) {
+                result = Copied::WriteFailed;
+            }
+            continue;
+        }
+        if (block.empty()) block.resize(std::size_t{1} << 20);
+        want = std::min(want, block.size());
+        ssize_t got = ::pread(in_fd, block.data(), want, in_offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            result = Copied::SourceEnded;
+            break;
+        }
+        for (ssize_t put = 0; put < got;) {
+            ssize_t wrote = ::write(out_fd, block.data() + put, static_cast<std::size_t>(got - put));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
+                result = Copied::WriteFailed;
+                break;
+            }
+            put += wrote;
+        }
+        in_offset += got;
+        count -= static_cast<std::uint64_t>(got);
+    }
+    if (fseeko(out, 0, SEEK_END) != 0 && result == Copied::Done) result = Copied::WriteFailed;
+    return result;
+}
+
+// copy_span, with the failure reported: a source that ends early is damaged
+// (`source_error` names it), a failed write names the file being written.
+bool copy_or_report(std::FILE* source, std::uint64_t from, std::uint64_t count, std::FILE* out,
+                    ErrorCode source_error, const std::string& source_name, const std::string& out_name) {
+    switch (copy_span(source, from, count, out)) {
+        case Copied::Done: return true;
+        case Copied::SourceEnded: return fail(source_error, source_name);
+        case Copied::WriteFailed: return fail(CANT_WRITE_FILE, out_name);
+    }
+    return false;
+}
+
+// ---- the rewritten library --------------------------------------------------------
+
+// Opens the library of slot 2 and walks its directory once; reports and gives
+// null when it cannot be opened or cannot be trusted.
+FilePtr open_checked_library(LibraryLayout& layout) {
+    FilePtr library = catalog_open(slot(2));
+    if (!library) {
+        report_error(CANT_OPEN_LIBRARY);
+        return nullptr;
+    }
+    auto checked = catalog_check(library.get());
+    if (!checked) {
+        report_error(DAMAGED_LIBRARY, library_path);
+        return nullptr;
+    }
+    layout = *checked;
+    return library;
+}
+
+bool create_temporary(NewFile& temp, const std::string& name) {
+    return create_new_file(temp, name) || fail(CANT_OPEN_TEMPORARY);
+}
+
+// The finished temporary file takes the library's place in one rename; the old
+// library stays whole until then and whenever this fails.
+bool replace_library(NewFile& temp) {
+    if (std::fflush(temp.file.get()) != 0 || std::ferror(temp.file.get())) {
+        return fail(CANT_WRITE_FILE, temp.dos_path);
+    }
+    return finish_replacing(temp, library_path) || fail(CANT_REPLACE_FILE, library_path);
+}
+
+bool copy_header(std::FILE* library, std::FILE* out) {
+    char header[LIBRARY_HEADER_SIZE];
+    if (std::fseek(library, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, library) != sizeof header) {
+        return fail(DAMAGED_LIBRARY, library_path);
+    }
+    std::fwrite(header, 1, sizeof header, out);  // write errors surface when the file is finished
+    return true;
+}
+
+bool write_entry_at(std::uint64_t offset, std::FILE* out) {
+    // The format has 32 bits for an offset: a larger library cannot be written.
+    if (offset > OFFSET_LIMIT) return fail(CANT_WRITE_FILE, library_path);
+    current_entry.offset = static_cast<std::uint32_t>(offset);
+    catalog_write_entry(out);
+    return true;
+}
+
+std::uint64_t directory_end_for(std::uint64_t entries) {
+    return LIBRARY_HEADER_SIZE + CATALOG_ENTRY_SIZE * (entries + 1);
+}
+
+// ---- slides stored from slide files -------------------------------------------------
+
+struct NewSlide {
+    std::string path;  // with ".SLD" forced
+    std::string name;  // the entry name: the base name, 8 characters at most
+    std::uint64_t size = 0;
+};
+
+// The slides named by slots `first` and up, in argument order; nothing opened yet.
+std::vector<NewSlide> slide_arguments(int first, int last) {
+    std::vector<NewSlide> slides;
+    for (int i = first; i <= last; ++i) slides.push_back({force_extension(slot(i), ".SLD"), base_name(slot(i)), 0});
+    return slides;
+}
+
+// Writes the directory entries of the new slides from `offset` on, opening each
+// slide to take its length.
+bool write_slide_entries(std::vector<NewSlide>& slides, std::uint64_t offset, std::FILE* out) {
+    for (NewSlide& slide : slides) {
+        slide_path = slide.path;
+        // An empty name would end the directory there and lose every entry after it.
+        if (slide.name.empty()) return fail(CANT_OPEN_SLIDE);
+        FilePtr file = dos_open_read(slide_path);
+        auto length = file ? stream_length(file.get()) : std::nullopt;
+        if (!length) return fail(CANT_OPEN_SLIDE);
+        slide.size = *length;
+        set_current_entry(slide.name, 0);
+        if (!write_entry_at(offset, out)) return false;
+        offset += slide.size;
+    }
+    return true;
+}
+
+// Copies every new slide whole into the library being written.
+bool append_slides(const std::vector<NewSlide>& slides, NewFile& out) {
+    for (const NewSlide& slide : slides) {
+        slide_path = slide.path;
+        show_status("Adding Slide: ", slide_path);
+        FilePtr file = dos_open_read(slide_path);
+        if (!file) return fail(CANT_OPEN_SLIDE);
+        // A slide that changed since its entry was written would not match its offset.
+        if (stream_length(file.get()) != slide.size) return fail(DAMAGED_SLIDE, slide_path);
+        if (!copy_or_report(file.get(), 0, slide.size, out.file.get(), DAMAGED_SLIDE, slide_path, out.dos_path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a file may be created at the library path: its directory exists and
+// takes new files, and it is not itself a directory.
+bool library_can_be_created() {
+    std::string host = host_path(library_path);
+    std::size_t slash = host.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+    struct stat info;
+    if (::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+    return !host.empty() && ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+// ---- add, delete and update: one rewrite ------------------------------------------
+
+// Add appends slide arguments; delete leaves the entry of slot 3 out; update does
+// both, the entry of slot 3 out and the slide of slot 3 appended, in one rewrite
+// whose result is that of a delete followed by an add.
+enum class Change { Add, Delete, Update };
+
+void rewrite_library(Change change) {
+    const bool drops = change != Change::Add;
+    LibraryLayout layout;
+    FilePtr library = open_checked_library(layout);
+    if (!library) return;
+    NewFile temp;
+    if (!create_temporary(temp, TEMPORARY_LIBRARY)) return;
+    std::FILE* in = library.get();
+    std::FILE* out = temp.file.get();
+    if (!copy_header(in, out)) return;
+
+    long dropped = 0;  // number of the entry left out, from 1
+    if (drops) {
+        show_status("Searching catalog...");
+        switch (catalog_find(in, slot(3), &dropped)) {
+            case CatalogResult::Found: break;
+            case CatalogResult::NotFound: report_error(ENTRY_TO_CHANGE_MISSING); return;
+            case CatalogResult::Damaged: report_error(DAMAGED_LIBRARY, library_path); return;
+        }
+    }
+    std::vector<NewSlide> slides = change == Change::Add      ? slide_arguments(3, argument_count - 1)
+                                   : change == Change::Update ? slide_arguments(3, 3)
+                                                              : std::vector<NewSlide>{};
+    std::unordered_set<std::string> new_names;
+    for (const NewSlide& slide : slides) new_names.insert(slide.name);
+
+    // Every kept slide moves by the same amount, and those after the dropped one
+    // also by its size; the new directory ends where the kept data begin.
+    const std::uint64_t kept_entries = static_cast<std::uint64_t>(layout.count) - (drops ? 1 : 0);
+    const std::uint64_t new_data_start = directory_end_for(kept_entries + slides.size());
+    std::uint64_t dropped_start = 0, dropped_end = 0;
+    bool dropped_end_known = !drops;
+    if (!catalog_rewind(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+    for (long k = 1; k <= layout.count; ++k) {
+        if (!catalog_read_entry(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+        if (k == dropped) {
+            show_status("Deleting Slide: ", entry_name(current_entry));
+            dropped_start = current_entry.offset;
+            continue;
+        }
+        if (k > dropped && !dropped_end_known) {
+            dropped_end = current_entry.offset;
+            dropped_end_known = true;
+        }
+        std::string name = entry_name(current_entry);
+        if (new_names.count(name)) return void(fail(SLIDE_ALREADY_IN_LIBRARY, name));
+        std::uint64_t removed = k > dropped ? dropped_end - dropped_start : 0;
+        if (!write_entry_at(current_entry.offset - removed - layout.data_start + new_data_start, out)) return;
+    }
+    if (!dropped_end_known) dropped_end = layout.file_length;  // the dropped slide was the last
+
+    std::uint64_t kept_data = layout.data_size() - (dropped_end - dropped_start);
+    if (drops) show_status("Scrunching up slides...");
+    if (!slides.empty()) {
+        show_status("Updating Catalog...");
+        if (!write_slide_entries(slides, new_data_start + kept_data, out)) return;
+    }
+    catalog_write_end(out);
+    if (!slides.empty()) show_status("Copying original slides...");
+    if (layout.count > 0) {
+        std::uint64_t before = drops ? dropped_start : layout.file_length;
+        if (!copy_or_report(in, layout.data_start, before - layout.data_start, out, DAMAGED_LIBRARY, library_path,
+                            temp.dos_path)) {
+            return;
+        }
+        if (drops && !copy_or_report(in, dropped_end, layout.file_length - dropped_end, out, DAMAGED_LIBRARY,
+                                     library_path, temp.dos_path)) {
+            return;
+        }
+    }
+    if (!append_slides(slides, temp)) return;
+    library.reset();
+    replace_library(temp);
+}
+
+// ---- extraction ---------------------------------------------------------------------
+
+std::string upper_ascii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// Where extracted slides go: the directory of slot 0 (beside the program on the
+// command line, the shell's directory in the shell), listed once with its names
+// in upper case. A name not in the listing exists in no spelling and is created
+// as written; looking each new name up on its own would read the directory
+// again for every slide of an explode.
+struct OutputDirectory {
+    std::string dos;   // as slot 0 gives it, for messages and questions
+    std::string host;  // resolved; empty for the current directory
+    std::unordered_set<std::string> names;
+};
+
+OutputDirectory list_output_directory() {
+    OutputDirectory out;
+    out.dos = directory_part(slot(0));
+    out.host = out.dos.empty() ? std::string() : host_path(out.dos);
+    if (!out.host.empty() && out.host.back() != '/') out.host += '/';
+    if (DIR* listing = ::opendir(out.host.empty() ? "." : out.host.c_str())) {
+        while (dirent* entry = ::readdir(listing)) out.names.insert(upper_ascii(entry->d_name));
+        ::closedir(listing);
+    }
+    return out;
+}
+
+// The file name of an extracted entry: its whole name. Separators in a name from
+// a foreign library must not lead the file out of the directory.
+std::string extracted_file_name(const std::string& name) {
+    std::string file = name;
+    for (char& c : file) {
+        if (c == '/' || c == '\\' || c == ':') c = '_';
+    }
+    return file + ".SLD";
+}
+
+// Extracts the slide of `current_entry`, read with the stream just after that
+// entry. Afterwards the next entry is in current_entry and the stream after it.
+bool extract_current(std::FILE* library, OutputDirectory& directory) {
+    std::string name = entry_name(current_entry);
+    show_status("Extracting Slide: ", name);
+    auto extent = catalog_entry_extent(library);
+    if (!extent) return fail(DAMAGED_LIBRARY, library_path);
+    NewFile out;
+    bool created = false;
+    if (entry_mode) {
+        slide_path = ENTRY_SLIDE;  // always written, over any old one
+        created = create_new_file(out, slide_path);
+    } else {
+        std::string file = extracted_file_name(name);
+        slide_path = directory.dos + file;
+        std::string key = upper_ascii(file);
+        if (directory.names.count(key)) {
+            if (!confirm_overwrite(slide_path)) return true;  // declined: nothing written for it
+            created = create_new_file(out, slide_path);
+        } else {
+            created = create_new_file_at(out, slide_path, directory.host + file);
+            directory.names.insert(key);
+        }
+    }
+    if (!created) return fail(CANT_OPEN_NEW_SLIDE);
+    if (!copy_or_report(library, extent->start, extent->size(), out.file.get(), DAMAGED_LIBRARY, library_path,
+                        slide_path)) {
+        return false;
+    }
+    // A fresh copy of bytes that stay in the library: no need to wait for the disk.
+    return finish_new_file(out, false) || fail(CANT_WRITE_FILE, slide_path);
+}
+
+// Extracts the entry of slot 3, or every entry when `every`.
+bool extract(bool every) {
+    LibraryLayout layout;
+    FilePtr library = open_checked_library(layout);
+    if (!library) return false;
+    std::FILE* in = library.get();
+    show_status("Searching catalog...");
+    if (every) {
+        if (layout.count == 0) return fail(ENTRY_TO_EXTRACT_MISSING);
+        if (!catalog_rewind(in) || !catalog_read_entry(in)) return fail(DAMAGED_LIBRARY, library_path);
+        OutputDirectory directory = list_output_directory();
+        while (!is_end_entry(current_entry)) {
+            if (!extract_current(in, directory)) return false;
+        }
+        return true;
+    }
+    switch (catalog_find(in, slot(3))) {
+        case CatalogResult::Found: {
+            OutputDirectory directory = list_output_directory();
+            return extract_current(in, directory);
+        }
+        case CatalogResult::NotFound: return fail(ENTRY_TO_EXTRACT_MISSING);
+        case CatalogResult::Damaged: return fail(DAMAGED_LIBRARY, library_path);
+    }
+    return false;
+}
+
+// ---- merge ----------------------------------------------------------------------------
+
+void merge() {
+    LibraryLayout first;
+    FilePtr library = open_checked_library(first);
+    if (!library) return;
+    slide_path = force_extension(slot(3), ".SLB");
+    FilePtr other = dos_open_read(slide_path);
+    if (!other) return void(fail(CANT_OPEN_SECOND_LIBRARY));
+    auto checked = catalog_check(other.get());
+    if (!checked) return void(fail(DAMAGED_LIBRARY, slide_path));
+    const LibraryLayout second = *checked;
+    NewFile temp, taken;
+    if (!create_temporary(temp, TEMPORARY_LIBRARY) || !create_temporary(taken, TEMPORARY_SLIDES)) return;
+    std::FILE* in = library.get();
+    std::FILE* in2 = other.get();
+    std::FILE* out = temp.file.get();
+    if (!copy_header(in, out)) return;
+
+    // The first library's names, looked up once for every entry of the second.
+    std::unordered_set<std::string> present;
+    if (!catalog_rewind(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+    for (long k = 0; k < first.count; ++k) {
+        if (!catalog_read_entry(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+        present.insert(entry_name(current_entry));
+    }
+    std::uint64_t unique = 0;
+    if (!catalog_rewind(in2)) return void(fail(DAMAGED_LIBRARY, slide_path));
+    for (long k = 0; k < second.count; ++k) {
+        if (!catalog_read_entry(in2)) return void(fail(DAMAGED_LIBRARY, slide_path));
+        if (!present.count(entry_name(current_entry))) ++unique;
+    }
+    if (unique == 0) return void(fail(NO_UNIQUE_ENTRIES));
+
+    show_status("Updating catalog...");
+    const std::uint64_t new_data_start = directory_end_for(static_cast<std::uint64_t>(first.count) + unique);
+    if (!catalog_rewind(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+    for (long k = 0; k < first.count; ++k) {
+        if (!catalog_read_entry(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+        if (!write_entry_at(current_entry.offset - first.data_start + new_data_start, out)) return;
+    }
+
+    std::uint64_t running = new_data_start + first.data_size();
+    // Taken slides that lie one after another in the second library are copied
+    // in one piece.
+    SlideExtent pending;
+    auto take_pending = [&] {
+        return pending.size() == 0 || copy_or_report(in2, pending.start, pending.size(), taken.file.get(),
+                                                     DAMAGED_LIBRARY, slide_path, taken.dos_path);
+    };
+    if (!catalog_rewind(in2) || !catalog_read_entry(in2)) return void(fail(DAMAGED_LIBRARY, slide_path));
+    while (!is_end_entry(current_entry)) {
+        std::string name = entry_name(current_entry);
+        auto extent = catalog_entry_extent(in2);  // reads the next entry into current_entry
+        if (!extent) return void(fail(DAMAGED_LIBRARY, slide_path));
+        if (present.count(name)) {
+            show_status("Duplicate Slide not Added: ", name);
+            continue;
+        }
+        CatalogEntry next = current_entry;
+        // The name as text, without whatever followed its end in the old field.
+        std::memset(current_entry.name, 0, CATALOG_NAME_SIZE);
+        std::memcpy(current_entry.name, name.data(), name.size());
+        if (!write_entry_at(running, out)) return;
+        show_status("Adding Slide: ", name);
+        if (extent->start != pending.end) {
+            if (!take_pending()) return;
+            pending.start = extent->start;
+        }
+        pending.end = extent->end;
+        running += extent->size();
+        current_entry = next;
+    }
+    if (!take_pending()) return;
+    catalog_write_end(out);
+
+    show_status("Copying Original Slides...");
+    if (!copy_or_report(in, first.data_start, first.data_size(), out, DAMAGED_LIBRARY, library_path, temp.dos_path)) {
+        return;
+    }
+    show_status("Merging Temporary Files...");
+    auto taken_size = stream_length(taken.file.get());
+    if (!taken_size || std::ferror(taken.file.get())) return void(fail(CANT_WRITE_FILE, taken.dos_path));
+    if (!copy_or_report(taken.file.get(), 0, *taken_size, out, CANT_WRITE_FILE, taken.dos_path, temp.dos_path)) {
+        return;
+    }
+    library.reset();
+    other.reset();
+    discard_new_file(taken);
+    replace_library(temp);
+}
+
+// ---- listing --------------------------------------------------------------------------
+
+constexpr std::size_t WIDE_COLUMN = 12;
+constexpr int WIDE_COLUMNS = 6;
+
+void list(bool wide) {
+    FilePtr library = catalog_open(slot(2));
+    if (!library) return void(fail(CANT_OPEN_LIBRARY));
+    std::FILE* in = library.get();
+    std::string text = "\nSlide files included:\n";
+    bool sound = catalog_rewind(in) && catalog_read_entry(in).has_value();
+    text += "\n     ";
+    long shown = 0;
+    while (sound && !is_end_entry(current_entry)) {
+        std::string name = entry_name(current_entry);
+        text += name;
+        ++shown;
+        if (!wide) {
+            text += "\n     ";
+        } else {
+            if (name.size() < WIDE_COLUMN) text.append(WIDE_COLUMN - name.size(), ' ');
+            if (shown % WIDE_COLUMNS == 0) text += "\n     ";
+        }
+        if (text.size() >= 16384) {  // a long directory is written as it is read
+            console_write(text);
+            text.clear();
+        }
+        sound = catalog_read_entry(in).has_value();
+    }
+    if (wide) text += "\n";
+    console_write(text);
+    // A directory without its end entry: what could be read is shown, then the fault.
+    if (!sound) report_error(DAMAGED_LIBRARY, library_path);
+}
+
+}  // namespace
+
+// ---- the operations ---------------------------------------------------------------------
+
+void create_library() {
+    if (!argument_count_in(4, 32767)) return;
+    library_path = force_extension(slot(2), ".SLB");
+    if (!confirm_overwrite(library_path)) {
+        if (!menu_mode) end_program(2);
+        return;
+    }
+    if (!library_can_be_created()) return void(fail(CANT_OPEN_LIBRARY));
+    // Built aside and moved into place whole: a slide that cannot be read leaves
+    // any old library of that name as it was and no part-written file.
+    NewFile temp;
+    if (!create_temporary(temp, TEMPORARY_LIBRARY)) return;
+    std::FILE* out = temp.file.get();
+    show_status("Building catalog...");
+    std::fwrite(LIBRARY_SIGNATURE, 1, LIBRARY_HEADER_SIZE, out);
+    std::vector<NewSlide> slides = slide_arguments(3, argument_count - 1);
+    if (!write_slide_entries(slides, directory_end_for(slides.size()), out)) return;
+    catalog_write_end(out);
+    if (!append_slides(slides, temp)) return;
+    replace_library(temp);
+}
+
+void add_slides() {
+    if (argument_count_in(4, 32767)) rewrite_library(Change::Add);
+}
+
+void delete_entry() {
+    if (argument_count_in(4, 4)) rewrite_library(Change::Delete);
+}
+
+void extract_entries() {
+    bool every = command_option() == 'X';
+    int wanted = every ? 3 : 4;
+    if (argument_count_in(wanted, wanted)) extract(every);
+}
+
+void remove_entry() {
+    // Extraction needs an entry argument; the delete step checks for extra ones.
+    if (argument_count < 4) return void(fail(WRONG_ARGUMENT_COUNT));
+    error_reported = false;
+    if (!extract(false) || error_reported) return;
+    delete_entry();
+}
+
+void update_entry() {
+    if (argument_count_in(4, 4)) rewrite_library(Change::Update);
+}
+
+void merge_libraries() {
+    if (argument_count_in(4, 4)) merge();
+}
+
+void list_library() {
+    if (argument_count_in(3, 3)) list(command_option() == 'W');
+}
 
 }  // namespace navora

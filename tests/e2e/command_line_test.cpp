@@ -2,8 +2,18 @@
 // statuses, the completion message, and the defaults block in the program file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include "slide_builder.h"
 
 #include "support/test_support.h"
 
@@ -101,6 +111,68 @@ TEST(ProgramFileTest, TheDefaultsBlockStandsOnceInTheProgramFile) {
     const std::uint8_t colours[12] = {3, 0, 11, 0, 1, 0, 48, 0, 4, 0, 1, 0};
     EXPECT_EQ(std::memcmp(block + 28, colours, 12), 0);
     EXPECT_EQ(std::memcmp(block + 40, "Epson FX-85", 11), 0);
+}
+
+// Ctrl-C while the program waits at the overwrite question of a create: the
+// break message follows a second banner, the status is 0, no completion
+// message is written and no temporary file stays behind.
+TEST(BreakTest, CtrlCEndsTheProgramAtOnce) {
+    test::ScratchDir dir;
+    tools::SlideBuilder{}.end().write((dir / "A.SLD").string());
+    test::write_text(dir / "LIB.SLB", "old library");
+    std::string fifo = (dir / "keys").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string out = (dir / "out").string();
+    pid_t child = ::fork();
+    if (child == 0) {
+        int in = ::open(fifo.c_str(), O_RDONLY);  // waits for the writer below
+        int to = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(to, 1);
+        if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+        ::execl(NAVORA_EXE, "navora", "i", "lib", "a", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int keys = ::open(fifo.c_str(), O_WRONLY);  // held open, never written: the question waits
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (test::read_file(out).size() < 60 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(child, SIGINT);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(keys);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto bytes = test::read_file(out);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("OK to overwrite file: LIB.SLB (Y/N)? "), std::string::npos) << text;
+    const std::string ending = "\nNavora terminated on keyboard interrupt.\n";
+    ASSERT_GE(text.size(), ending.size());
+    EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+    EXPECT_EQ(text.find("completed"), std::string::npos);
+    std::size_t banners = 0;
+    for (std::size_t at = 0; (at = text.find("\nNavora 1.", at)) != std::string::npos; ++at) ++banners;
+    EXPECT_EQ(banners, 2u);
+    EXPECT_EQ(test::read_file(dir / "LIB.SLB").size(), 11u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "NAVORA.$$1"));
+}
+
+TEST(QuestionTest, OtherKeysRingTheBellAndTheEndOfInputAnswersNo) {
+    test::ScratchDir dir;
+    tools::SlideBuilder{}.end().write((dir / "A.SLD").string());
+    test::write_text(dir / "LIB.SLB", "old library");
+    auto yes = run_navora({"i", "lib", "a"}, {.cwd = dir.path, .input = "xy"});
+    EXPECT_EQ(yes.status, 0);
+    EXPECT_NE(yes.out.find("OK to overwrite file: LIB.SLB (Y/N)? \aY"), std::string::npos) << yes.out;
+    EXPECT_EQ(test::read_file(dir / "LIB.SLB").size(), 68u + 36u + 33u);
+
+    test::write_text(dir / "LIB.SLB", "old library");
+    auto closed = run_navora({"i", "lib", "a"}, {.cwd = dir.path, .input = "q"});
+    EXPECT_EQ(closed.status, 2);
+    EXPECT_NE(closed.out.find("(Y/N)? \aN"), std::string::npos) << closed.out;
+    EXPECT_EQ(test::read_file(dir / "LIB.SLB").size(), 11u);
 }
 
 }  // namespace

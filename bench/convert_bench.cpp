@@ -1,0 +1,109 @@
+// Converts a slide of 1,000,000 vectors to ASCII DXF, binary DXF and HPGL (plain
+// and with End Point and Pen Order) and sets each time beside the time dd takes
+// to write the same number of bytes from /dev/zero.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "convert/slide_writers.h"
+#include "slide_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Timing {
+    double seconds = 1e9;
+    std::uintmax_t bytes = 0;
+};
+
+template <typename Convert>
+Timing best_of(int rounds, const fs::path& slide, const fs::path& output, Convert convert) {
+    Timing best;
+    for (int round = 0; round < rounds; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        std::FILE* in = std::fopen(slide.c_str(), "rb");
+        std::FILE* out = std::fopen(output.c_str(), "wb");
+        if (!in || !out) std::exit(1);
+        std::setvbuf(in, nullptr, _IOFBF, 1 << 16);
+        navora::OutputBlock block;
+        block.file = out;
+        navora::Progress progress;
+        navora::ConvertEnd end = convert(in, block, progress);
+        std::fclose(in);
+        if (std::fclose(out) != 0 || end != navora::ConvertEnd::Done) std::exit(1);
+        best.seconds = std::min(best.seconds, seconds_since(start));
+        best.bytes = fs::file_size(output);
+    }
+    return best;
+}
+
+double dd_seconds(int rounds, const fs::path& output, std::uintmax_t bytes) {
+    std::string command = "dd if=/dev/zero of='" + output.string() + "' bs=64K count=" + std::to_string(bytes) +
+                          " iflag=count_bytes status=none";
+    double best = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) std::exit(1);
+        best = std::min(best, seconds_since(start));
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    const long vectors = 1000000;
+    const int rounds = 3;
+    fs::path dir = fs::temp_directory_path() / "navora_convert_bench";
+    fs::create_directories(dir);
+    fs::path slide = dir / "BENCH.SLD", output = dir / "BENCH.OUT", zeros = dir / "ZEROS.OUT";
+
+    // Vectors in runs of one colour, the colours taking turns, as a drawing has them.
+    navora::tools::SlideBuilder builder;
+    builder.high_x = 4095;
+    builder.high_y = 3071;
+    builder.body.reserve(static_cast<std::size_t>(vectors) * 8 + 4096);
+    unsigned state = 1;
+    for (long i = 0; i < vectors; ++i) {
+        if (i % 1000 == 0) builder.colour(static_cast<int>(1 + (i / 1000) % 7));
+        state = state * 1103515245u + 12345u;
+        int x = static_cast<int>((state >> 8) % 4000), y = static_cast<int>((state >> 12) % 3000);
+        builder.vector(x, y, x + static_cast<int>(state % 60), y + static_cast<int>((state >> 4) % 60));
+    }
+    builder.end().write(slide.string());
+
+    struct Case {
+        const char* name;
+        bool dxf, binary, pen_order, end_point;
+    };
+    const Case cases[] = {
+        {"ASCII DXF", true, false, false, false},
+        {"binary DXF", true, true, false, false},
+        {"HPGL", false, false, false, false},
+        {"HPGL, End Point", false, false, false, true},
+        {"HPGL, Pen Order", false, false, true, false},
+        {"HPGL, both", false, false, true, true},
+    };
+    std::printf("slide of %ld vectors, %ju bytes; best of %d runs\n", vectors,
+                static_cast<std::uintmax_t>(fs::file_size(slide)), rounds);
+    std::printf("%-18s %10s %12s %14s %10s %8s\n", "conversion", "seconds", "output bytes", "vectors/s", "dd seconds",
+                "ratio");
+    for (const Case& c : cases) {
+        Timing timing = best_of(rounds, slide, output, [&](std::FILE* in, navora::OutputBlock& out, navora::Progress& p) {
+            return c.dxf ? navora::convert_to_dxf(in, out, c.binary, p)
+                         : navora::convert_to_hpgl(in, out, c.pen_order, c.end_point, p);
+        });
+        double dd = dd_seconds(rounds, zeros, timing.bytes);
+        std::printf("%-18s %10.3f %12ju %14.0f %10.3f %8.1f\n", c.name, timing.seconds, timing.bytes,
+                    static_cast<double>(vectors) / timing.seconds, dd, timing.seconds / dd);
+    }
+    fs::remove_all(dir);
+    return 0;
+}

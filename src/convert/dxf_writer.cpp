@@ -1,0 +1,257 @@
+// Slides to DXF: every vector becomes a LINE, every solid fill the closed outline
+// of its polygon, and the slide's colours become the layers 1 to 16. ASCII and
+// binary files carry the same groups in the same order.
+#include <cstdint>
+#include <cstring>
+
+#include "convert/converters.h"
+#include "convert/slide_writers.h"
+#include "driver/errors.h"
+#include "driver/files.h"
+#include "driver/program.h"
+#include "slide/slide_file.h"
+
+namespace navora {
+
+namespace {
+
+constexpr int LAYER_COUNT = 17;
+constexpr char BINARY_SENTINEL[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B', 'i', 'n',
+                                      'a', 'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0};
+
+// The DOS program wrote ASCII DXF in text mode: every line ends in CR LF.
+void put_dos_lines(OutputBlock& out, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        put_text(out, text.substr(start, i - start));
+        put_text(out, "\r\n");
+        start = i + 1;
+    }
+    put_text(out, text.substr(start));
+}
+
+// ---- binary groups: a one-byte group code, then the value ----
+
+void group_text(OutputBlock& out, int code, std::string_view text) {
+    char head = static_cast<char>(code);
+    put_bytes(out, &head, 1);
+    put_text(out, text);
+    put_bytes(out, "", 1);  // the terminating zero byte
+}
+
+void group_integer(OutputBlock& out, int code, std::int16_t value) {
+    auto v = static_cast<std::uint16_t>(value);
+    char bytes[3] = {static_cast<char>(code), static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    put_bytes(out, bytes, 3);
+}
+
+char* put_real(char* at, int code, double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    *at++ = static_cast<char>(code);
+    for (int i = 0; i < 8; ++i) *at++ = static_cast<char>(bits >> (8 * i));
+    return at;
+}
+
+void group_real(OutputBlock& out, int code, double value) {
+    char bytes[9];
+    put_real(bytes, code, value);
+    put_bytes(out, bytes, 9);
+}
+
+int layer_colour(int layer) { return layer == 0 ? 7 : layer == 16 ? 0 : layer; }
+
+// A colour number 0 to 255 reduced into the layers 1 to 16.
+int colour_layer(int colour) {
+    while (colour > 16) colour -= 16;
+    return colour == 0 ? 16 : colour;
+}
+
+void write_tables(OutputBlock& out, bool binary, Progress& progress) {
+    if (binary) {
+        put_bytes(out, BINARY_SENTINEL, sizeof BINARY_SENTINEL);
+        group_text(out, 0, "SECTION");
+        group_text(out, 2, "TABLES");
+        group_text(out, 0, "TABLE");
+        group_text(out, 2, "LAYER");
+        group_integer(out, 70, LAYER_COUNT);
+    } else {
+        put_dos_lines(out, "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n17\n");
+    }
+    progress_add(progress, 1);
+
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        auto colour = static_cast<std::int16_t>(layer_colour(layer));
+        std::string name = std::to_string(layer);
+        if (binary) {
+            group_text(out, 0, "LAYER");
+            group_text(out, 2, name);
+            group_integer(out, 70, 0);
+        } else {
+            put_dos_lines(out, "0\nLAYER\n2\n" + name + "\n70\n0\n62\n");
+        }
+        progress_add(progress, 1);
+        if (binary) {
+            group_integer(out, 62, colour);
+            group_text(out, 6, "CONTINUOUS");
+        } else {
+            put_dos_lines(out, std::to_string(colour) + "\n6\nCONTINUOUS\n");
+        }
+        progress_add(progress, 1);
+    }
+
+    if (binary) {
+        group_text(out, 0, "ENDTAB");
+        group_text(out, 0, "TABLE");
+        group_text(out, 2, "STYLE");
+        group_integer(out, 70, 1);
+        group_text(out, 0, "STYLE");
+        group_text(out, 2, "STANDARD");
+        group_integer(out, 70, 0);
+        group_real(out, 40, 0.0);
+        group_real(out, 41, 1.0);
+        group_real(out, 50, 0.0);
+        group_integer(out, 71, 0);
+        group_real(out, 42, 0.2);
+        group_text(out, 3, "TXT");
+        group_text(out, 4, "");
+    } else {
+        put_dos_lines(out,
+                      "0\nENDTAB\n0\nTABLE\n2\nSTYLE\n70\n1\n"
+                      "0\nSTYLE\n2\nSTANDARD\n70\n0\n40\n0.0\n"
+                      "41\n1.0\n50\n0.0\n71\n0\n42\n0.2\n3\nTXT\n4\n\n");
+    }
+    progress_add(progress, 15);
+
+    if (binary) {
+        group_text(out, 0, "ENDTAB");
+        group_text(out, 0, "ENDSEC");
+        group_text(out, 0, "SECTION");
+        group_text(out, 2, "ENTITIES");
+    } else {
+        put_dos_lines(out, "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n");
+    }
+    progress_add(progress, 4);
+}
+
+// A text of fixed length, without its closing zero.
+template <std::size_t N>
+char* append(char* at, const char (&text)[N]) {
+    std::memcpy(at, text, N - 1);
+    return at + (N - 1);
+}
+
+struct LineWriter {
+    OutputBlock& out;
+    bool binary;
+    double aspect;
+};
+
+// One LINE entity. ASCII coordinates are integers, y × aspect truncated toward
+// zero; binary ones are reals, the products kept whole.
+void write_line(LineWriter& writer, int layer, SlidePoint from, SlidePoint to) {
+    OutputBlock& out = writer.out;
+    char* start = output_room(out, 128);
+    char* at = start;
+    if (writer.binary) {
+        at = append(at, "\0LINE\0\x08");
+        at = format_decimal(at, layer);
+        *at++ = '\0';
+        at = put_real(at, 10, from.x);
+        at = put_real(at, 20, from.y * writer.aspect);
+        at = put_real(at, 11, to.x);
+        at = put_real(at, 21, to.y * writer.aspect);
+    } else {
+        at = append(at, "0\r\nLINE\r\n8\r\n");
+        at = format_decimal(at, layer);
+        at = append(at, "\r\n10\r\n");
+        at = format_decimal(at, from.x);
+        at = append(at, "\r\n20\r\n");
+        at = format_decimal(at, scaled_y(from.y, writer.aspect));
+        at = append(at, "\r\n11\r\n");
+        at = format_decimal(at, to.x);
+        at = append(at, "\r\n21\r\n");
+        at = format_decimal(at, scaled_y(to.y, writer.aspect));
+        at = append(at, "\r\n");
+    }
+    out.used += static_cast<std::size_t>(at - start);
+    if (out.used >= OutputBlock::SIZE) flush_output(out);
+}
+
+}  // namespace
+
+ConvertEnd convert_to_dxf(std::FILE* stream, OutputBlock& out, bool binary, Progress& progress) {
+    write_tables(out, binary, progress);
+
+    SlideFile slide;
+    if (!open_slide(slide, stream)) return ConvertEnd::Truncated;
+    LineWriter writer{out, binary, slide.header.aspect_ratio};
+    int layer = 0;
+    SlideRecord record;
+    for (;;) {
+        SlideRead read = read_slide_record(slide, record);
+        if (read == SlideRead::End) break;
+        if (read != SlideRead::Record) return damage_of(read);
+        switch (record.kind) {
+            case RecordKind::Vector:
+            case RecordKind::OffsetVector:
+            case RecordKind::CommonEndpoint:
+                write_line(writer, layer, record.from, record.to);
+                progress_add(progress, 1);
+                break;
+            case RecordKind::SolidFill: {
+                // The outline: each edge in turn, then the one that closes it.
+                int n = record.vertex_count;
+                for (int i = 1; i < n; ++i) {
+                    write_line(writer, layer, record.vertices[i - 1], record.vertices[i]);
+                    progress_add(progress, 1);
+                }
+                write_line(writer, layer, record.vertices[n - 1], record.vertices[0]);
+                progress_add(progress, 1);
+                break;
+            }
+            case RecordKind::Colour: layer = colour_layer(record.colour); break;
+            case RecordKind::End: break;
+        }
+        if (out.failed) return ConvertEnd::WriteFailed;
+    }
+
+    if (binary) {
+        group_text(out, 0, "ENDSEC");
+        group_text(out, 0, "EOF");
+    } else {
+        put_dos_lines(out, "0\nENDSEC\n0\nEOF\n");
+    }
+    progress_add(progress, 2);
+    flush_output(out);
+    return out.failed ? ConvertEnd::WriteFailed : ConvertEnd::Done;
+}
+
+void write_dxf() {
+    if (!argument_count_in(3, 3)) return;
+    FilePtr input = open_conversion_input();
+    if (!input) return;
+    dxf_path = conversion_output_path(".DXF");
+    if (!may_write_output(dxf_path)) return;
+    NewFile output;
+    if (!create_new_file(output, dxf_path)) {
+        report_error(CANT_OPEN_DXF);
+        return;
+    }
+
+    OutputBlock out;
+    out.file = output.file.get();
+    Progress progress;
+    progress_start(progress, "Lines written:");
+    ConvertEnd end = convert_to_dxf(input.get(), out, dxf_format != 0, progress);
+    progress_finish(progress);
+    input.reset();
+    if (end == ConvertEnd::Done && !finish_new_file(output)) end = ConvertEnd::WriteFailed;
+    if (end != ConvertEnd::Done) {
+        discard_new_file(output);  // never left looking complete
+        report_failed_conversion(end, dxf_path);
+    }
+}
+
+}  // namespace navora

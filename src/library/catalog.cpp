@@ -1,0 +1,176 @@
+#include "library/catalog.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "driver/byte_order.h"
+#include "driver/files.h"
+#include "driver/program.h"
+
+namespace navora {
+
+const char LIBRARY_SIGNATURE[LIBRARY_HEADER_SIZE] = "AutoCAD Slide Library 1.0\r\n\x1a\0\0\0";
+
+CatalogEntry current_entry{};
+
+std::string entry_name(const CatalogEntry& entry) {
+    const void* zero = std::memchr(entry.name, 0, CATALOG_NAME_SIZE);
+    std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - entry.name)
+                              : static_cast<std::size_t>(CATALOG_NAME_SIZE);
+    return std::string(entry.name, length);
+}
+
+bool is_end_entry(const CatalogEntry& entry) { return entry.name[0] == '\0'; }
+
+void set_current_entry(std::string_view name, std::uint32_t offset) {
+    std::memset(current_entry.name, 0, CATALOG_NAME_SIZE);
+    std::memcpy(current_entry.name, name.data(), std::min<std::size_t>(name.size(), CATALOG_NAME_SIZE - 1));
+    current_entry.offset = offset;
+}
+
+FilePtr catalog_open(const std::string& library_argument) {
+    library_path = force_extension(library_argument, ".SLB");
+    return dos_open_read(library_path);
+}
+
+bool catalog_rewind(std::FILE* library) { return std::fseek(library, LIBRARY_HEADER_SIZE, SEEK_SET) == 0; }
+
+bool catalog_seek_entry(std::FILE* library, long k) {
+    if (k < 1) return false;
+    long long position = LIBRARY_HEADER_SIZE + static_cast<long long>(CATALOG_ENTRY_SIZE) * (k - 1);
+    return fseeko(library, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+std::optional<std::uint32_t> catalog_read_entry(std::FILE* library) {
+    std::uint8_t bytes[CATALOG_ENTRY_SIZE];
+    if (std::fread(bytes, 1, sizeof bytes, library) != sizeof bytes) {
+        // A short directory must not leave the previous entry behind, which a
+        // caller would take for the next one.
+        std::memset(&current_entry, 0, sizeof current_entry);
+        return std::nullopt;
+    }
+    std::memcpy(current_entry.name, bytes, CATALOG_NAME_SIZE);
+    current_entry.offset = read_le32(bytes + CATALOG_NAME_SIZE);
+    return current_entry.offset;
+}
+
+bool catalog_write_entry(std::FILE* out) {
+    std::uint8_t bytes[CATALOG_ENTRY_SIZE];
+    std::memcpy(bytes, current_entry.name, CATALOG_NAME_SIZE);
+    write_le32(bytes + CATALOG_NAME_SIZE, current_entry.offset);
+    return std::fwrite(bytes, 1, sizeof bytes, out) == sizeof bytes;
+}
+
+bool catalog_write_end(std::FILE* out) {
+    static const std::uint8_t zeros[CATALOG_ENTRY_SIZE] = {};
+    return std::fwrite(zeros, 1, sizeof zeros, out) == sizeof zeros;
+}
+
+namespace {
+
+// The length of a file opened for reading; unlike stream_length it leaves the
+// stream's buffer alone, which a walk through the directory keeps using.
+std::uint64_t file_length_of(std::FILE* library) {
+    struct stat info;
+    return ::fstat(::fileno(library), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+}  // namespace
+
+CatalogResult catalog_find(std::FILE* library, const std::string& request, long* position) {
+    const std::string whole = whole_base_name(request);
+    const std::string cut = base_name(request);
+    if (!catalog_rewind(library)) return CatalogResult::Damaged;
+    long match = 0;        // the first entry of the cut name, or the entry of the whole name
+    bool holding = false;  // current_entry is that entry
+    for (long k = 1;; ++k) {
+        if (!catalog_read_entry(library)) return CatalogResult::Damaged;
+        if (is_end_entry(current_entry)) {
+            holding = false;
+            break;
+        }
+        std::string name = entry_name(current_entry);
+        if (name == whole || (name == cut && match == 0)) {
+            match = k;
+            holding = true;
+            if (name == whole || whole == cut) break;
+        } else {
+            holding = false;
+        }
+    }
+    if (match == 0) return CatalogResult::NotFound;
+    if (!holding && !catalog_read_entry_at(library, match)) return CatalogResult::Damaged;
+    if (current_entry.offset > file_length_of(library)) return CatalogResult::Damaged;
+    if (position) *position = match;
+    return CatalogResult::Found;
+}
+
+CatalogResult catalog_contains(std::FILE* library, std::string_view name) {
+    const std::string wanted(name.substr(0, CATALOG_NAME_SIZE));
+    off_t kept = ftello(library);
+    CatalogResult result = CatalogResult::Damaged;
+    if (kept >= 0 && catalog_rewind(library)) {
+        for (;;) {
+            if (!catalog_read_entry(library)) break;
+            if (is_end_entry(current_entry)) {
+                result = CatalogResult::NotFound;
+                break;
+            }
+            if (entry_name(current_entry) == wanted) {
+                result = CatalogResult::Found;
+                break;
+            }
+        }
+    }
+    if (kept >= 0) fseeko(library, kept, SEEK_SET);
+    return result;
+}
+
+std::optional<long> catalog_count(std::FILE* library) {
+    if (!catalog_rewind(library)) return std::nullopt;
+    long count = 0;
+    for (;;) {
+        if (!catalog_read_entry(library)) return std::nullopt;
+        if (is_end_entry(current_entry)) return count;
+        ++count;
+    }
+}
+
+bool catalog_read_entry_at(std::FILE* library, long k) {
+    return catalog_seek_entry(library, k) && catalog_read_entry(library).has_value();
+}
+
+std::optional<SlideExtent> catalog_entry_extent(std::FILE* library) {
+    SlideExtent extent;
+    extent.start = current_entry.offset;
+    if (!catalog_read_entry(library)) return std::nullopt;
+    std::uint64_t length = file_length_of(library);
+    extent.end = is_end_entry(current_entry) ? length : current_entry.offset;
+    if (extent.start > extent.end || extent.end > length) return std::nullopt;
+    return extent;
+}
+
+std::optional<LibraryLayout> catalog_check(std::FILE* library) {
+    LibraryLayout layout;
+    auto length = stream_length(library);
+    if (!length || !catalog_rewind(library)) return std::nullopt;
+    layout.file_length = *length;
+    std::uint64_t previous = 0;
+    for (;;) {
+        if (!catalog_read_entry(library)) return std::nullopt;  // no end entry before the end of the file
+        if (is_end_entry(current_entry)) break;
+        std::uint64_t offset = current_entry.offset;
+        if (offset < previous || offset > layout.file_length) return std::nullopt;
+        if (layout.count == 0) layout.data_start = offset;
+        previous = offset;
+        ++layout.count;
+    }
+    layout.directory_end =
+        LIBRARY_HEADER_SIZE + static_cast<std::uint64_t>(CATALOG_ENTRY_SIZE) * static_cast<std::uint64_t>(layout.count + 1);
+    if (layout.count == 0) layout.data_start = layout.directory_end;
+    if (layout.data_start < layout.directory_end) return std::nullopt;  // a slide inside the directory
+    return layout;
+}
+
+}  // namespace navora

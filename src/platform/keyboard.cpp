@@ -1,0 +1,466 @@
+#include "platform/keyboard.h"
+
+#include <time.h>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "driver/errors.h"
+#include "driver/program.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/presenter.h"
+#include "platform/snapshot.h"
+
+namespace navora {
+
+namespace {
+
+// ---- the machine's input state -----------------------------------------------------
+
+constexpr std::size_t TYPE_AHEAD_LIMIT = 64;
+std::deque<int> type_ahead;
+
+struct MouseState {
+    int x = 0, y = 0;
+    int shown = -1;  // the driver's cursor counter: visible at 0
+    MouseReleases releases[2];
+    bool text_mode = false;  // reset while the BIOS said text mode: coarse cells
+};
+MouseState mouse;
+std::uint64_t input_events = 0;  // grows with every key, move and release
+std::uint8_t video_mode_byte = 3;
+
+// ---- the key script ------------------------------------------------------------------
+
+enum class TokenKind : std::uint8_t { Key, Move, Release, Break };
+struct Token {
+    TokenKind kind = TokenKind::Key;
+    int code = 0;  // key code, or the button of a release
+    int x = 0, y = 0;
+    bool ready = false;  // written with "!": already waiting
+};
+
+struct Script {
+    bool active = false;
+    bool has_mouse = false;
+    std::vector<Token> tokens;
+    std::size_t next = 0;
+};
+Script script;
+bool script_loaded = false;
+
+struct KeyName {
+    const char* name;
+    int code;
+};
+const KeyName KEY_NAMES[] = {
+    {"esc", KEY_ESC},       {"escape", KEY_ESC},  {"enter", KEY_RETURN}, {"return", KEY_RETURN},
+    {"tab", KEY_TAB},       {"backspace", KEY_BACKSPACE}, {"space", KEY_SPACE}, {"up", KEY_UP},
+    {"down", KEY_DOWN},     {"left", KEY_LEFT},   {"right", KEY_RIGHT},  {"home", KEY_HOME},
+    {"end", KEY_END},       {"pgup", KEY_PGUP},   {"pgdn", KEY_PGDN},    {"ins", KEY_INS},
+    {"del", KEY_DEL},
+};
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool parse_point(const std::string& text, int& x, int& y) {
+    std::size_t comma = text.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size()) return false;
+    char* end = nullptr;
+    long a = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + comma) return false;
+    long b = std::strtol(text.c_str() + comma + 1, &end, 10);
+    if (*end != '\0') return false;
+    x = static_cast<int>(std::clamp(a, -32768L, 32767L));
+    y = static_cast<int>(std::clamp(b, -32768L, 32767L));
+    return true;
+}
+
+bool parse_token(const std::string& word, Token& token) {
+    std::string text = word;
+    token = Token{};
+    if (text.size() > 1 && text[0] == '!') {
+        token.ready = true;
+        text.erase(0, 1);
+    }
+    if (text.size() == 1) {
+        token.code = static_cast<unsigned char>(text[0]);
+        return true;
+    }
+    std::string name = lower(text);
+    if (name == "break") {
+        token.kind = TokenKind::Break;
+        return true;
+    }
+    for (const char* prefix : {"mousel@", "mouser@", "mouse@"}) {
+        std::string p = prefix;
+        if (name.rfind(p, 0) == 0) {
+            if (!parse_point(name.substr(p.size()), token.x, token.y)) return false;
+            token.kind = p == "mouse@" ? TokenKind::Move : TokenKind::Release;
+            token.code = p == "mouser@" ? RIGHT_BUTTON : LEFT_BUTTON;
+            return true;
+        }
+    }
+    token.code = key_code_of_name(text);
+    return token.code != 0;
+}
+
+void load_script() {
+    if (script_loaded) return;
+    script_loaded = true;
+    const char* text = std::getenv("NAVORA_KEYS");
+    if (!text) return;
+    std::string error;
+    if (!parse_key_script(text, error)) {
+        console_write_error("\nNAVORA_KEYS: " + error + "\n");
+        end_program(1);
+    }
+}
+
+// ---- input arriving from outside -----------------------------------------------------
+
+void push_key(int code) {
+    if (type_ahead.size() < TYPE_AHEAD_LIMIT) type_ahead.push_back(code);
+    ++input_events;
+}
+
+void move_mouse(int x, int y) {
+    if (x == mouse.x && y == mouse.y) return;
+    mouse.x = x;
+    mouse.y = y;
+    ++input_events;
+}
+
+void release_button(int button, int x, int y) {
+    mouse.x = x;
+    mouse.y = y;
+    MouseReleases& r = mouse.releases[button == RIGHT_BUTTON ? 1 : 0];
+    ++r.count;
+    r.x = x;
+    r.y = y;
+    ++input_events;
+}
+
+void outside_key(int code) {
+    if (!script.active) push_key(code);
+}
+void outside_move(int x, int y) {
+    if (!script.active) move_mouse(x, y);
+}
+void outside_release(int button, int x, int y) {
+    if (!script.active) release_button(button, x, y);
+}
+void outside_press(int, int x, int y) {
+    if (!script.active) move_mouse(x, y);
+}
+void outside_break() { on_break(); }
+
+const InputSink SINK{outside_key, outside_move, outside_release, outside_press, outside_break};
+
+void apply(const Token& token) {
+    switch (token.kind) {
+        case TokenKind::Key: push_key(token.code); break;
+        case TokenKind::Move: move_mouse(token.x, token.y); break;
+        case TokenKind::Release: release_button(token.code, token.x, token.y); break;
+        case TokenKind::Break: on_break(); break;
+    }
+}
+
+// Tokens written with "!" are already waiting: they arrive without a wait.
+void apply_ready_tokens() {
+    while (script.next < script.tokens.size() && script.tokens[script.next].ready) apply(script.tokens[script.next++]);
+}
+
+// The program waits: the next token is typed; with none left, Ctrl-Break.
+void type_next_token() {
+    if (script.next >= script.tokens.size()) on_break();
+    apply(script.tokens[script.next++]);
+}
+
+long now_milliseconds() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// A coarse clock read without a system call (the vDSO), for the cheap checks.
+long coarse_milliseconds() {
+    struct timespec now {};
+#ifdef CLOCK_MONOTONIC_COARSE
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+constexpr long POLL_INTERVAL_MS = 4;      // how often a drawing asks the outside world
+// Raised every POLL_INTERVAL_MS by a ticker thread, so that the check before
+// every drawing record is a single load; the thread blocks every signal, so
+// Ctrl-C still reaches the program's own thread.
+std::atomic<bool> poll_due{true};
+
+void start_ticker() {
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+    try {
+        std::thread([] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(POLL_INTERVAL_MS));
+                poll_due.store(true, std::memory_order_relaxed);
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: every check asks the outside world.
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+constexpr long REFRESH_INTERVAL_MS = 40;  // how often a drawing in progress is shown
+long last_poll = 0;
+long last_refresh = 0;
+std::uint64_t presented_changes = 0;
+
+void refresh_screen(bool now) {
+    long t = coarse_milliseconds();
+    if (graphics_screen.changes == presented_changes) return;
+    if (!now && t - last_refresh < REFRESH_INTERVAL_MS) return;
+    last_refresh = t;
+    presented_changes = graphics_screen.changes;
+    if (graphics_screen.open) presenter().present();
+}
+
+void poll_outside(int timeout_ms) {
+    last_poll = coarse_milliseconds();
+    presenter().poll_input(SINK, timeout_ms);
+}
+
+// The program is about to wait: the screen is shown and written.
+void before_wait() {
+    refresh_screen(true);
+    take_snapshot();
+}
+
+// No key can ever come: headless without a script, or a keyboard whose input
+// has ended. Waiting for one is Ctrl-Break, so nothing hangs.
+bool keyboard_gone() {
+    if (script.active) return false;
+    return display_kind() == DisplayKind::Headless || presenter().input_closed();
+}
+
+bool input_ready() {
+    return !type_ahead.empty() || mouse.releases[0].count > 0 || mouse.releases[1].count > 0;
+}
+
+}  // namespace
+
+// ---- the key script ------------------------------------------------------------------
+
+int key_code_of_name(const std::string& name) {
+    if (name.size() == 1) return static_cast<unsigned char>(name[0]);
+    std::string l = lower(name);
+    for (const KeyName& k : KEY_NAMES) {
+        if (l == k.name) return k.code;
+    }
+    if (l.size() >= 2 && l[0] == 'f') {
+        char* end = nullptr;
+        long n = std::strtol(l.c_str() + 1, &end, 10);
+        if (*end == '\0' && n >= 1 && n <= 10) return KEY_F1 - static_cast<int>(n - 1);
+    }
+    return 0;
+}
+
+bool parse_key_script(const std::string& text, std::string& error) {
+    Script parsed;
+    parsed.active = true;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        std::size_t start = i;
+        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        if (start == i) break;
+        std::string word = text.substr(start, i - start);
+        Token token;
+        if (!parse_token(word, token)) {
+            error = "unknown key \"" + word + "\"";
+            return false;
+        }
+        if (token.kind == TokenKind::Move || token.kind == TokenKind::Release) parsed.has_mouse = true;
+        parsed.tokens.push_back(token);
+    }
+    script = parsed;
+    script_loaded = true;
+    type_ahead.clear();
+    return true;
+}
+
+// ---- the keyboard ------------------------------------------------------------------
+
+int bios_peek_key() {
+    if (!type_ahead.empty()) return type_ahead.front();
+    static bool started = false;
+    if (!started) {
+        load_script();
+        start_ticker();
+        started = true;
+    }
+    if (script.active && script.next < script.tokens.size() && script.tokens[script.next].ready) {
+        apply_ready_tokens();
+        if (!type_ahead.empty()) return type_ahead.front();
+    }
+    if (!poll_due.load(std::memory_order_relaxed)) return 0;
+    poll_due.store(false, std::memory_order_relaxed);
+    poll_outside(0);
+    refresh_screen(false);
+    return type_ahead.empty() ? 0 : type_ahead.front();
+}
+
+int bios_read_key() {
+    load_script();
+    if (script.active) apply_ready_tokens();
+    if (type_ahead.empty()) {
+        poll_outside(0);
+        before_wait();
+        while (type_ahead.empty()) {
+            if (keyboard_gone()) on_break();
+            if (script.active) {
+                poll_outside(0);
+                type_next_token();
+            } else {
+                poll_outside(50);
+            }
+        }
+    }
+    int key = type_ahead.front();
+    type_ahead.pop_front();
+    return key;
+}
+
+void wait_for_input() {
+    load_script();
+    if (script.active) apply_ready_tokens();
+    poll_outside(0);
+    if (input_ready()) return;
+    before_wait();
+    std::uint64_t seen = input_events;
+    while (input_events == seen) {
+        if (keyboard_gone()) on_break();
+        if (script.active) {
+            poll_outside(0);
+            type_next_token();
+        } else {
+            poll_outside(50);
+        }
+    }
+}
+
+void wait_milliseconds(long milliseconds) {
+    load_script();
+    before_wait();
+    long end = now_milliseconds() + std::max(0L, milliseconds);
+    for (;;) {
+        long left = end - now_milliseconds();
+        if (left <= 0) break;
+        poll_outside(static_cast<int>(std::min(left, 50L)));
+        refresh_screen(false);
+    }
+}
+
+std::uint32_t bios_tick_count() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    struct timespec precise {};
+    ::clock_gettime(CLOCK_REALTIME, &precise);
+    double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(precise.tv_nsec) / 1e9;
+    return static_cast<std::uint32_t>(seconds * 1193180.0 / 65536.0);
+}
+
+std::uint8_t bios_video_mode_byte() { return video_mode_byte; }
+void set_bios_video_mode_byte(std::uint8_t mode) { video_mode_byte = mode; }
+
+// ---- the mouse driver -------------------------------------------------------------
+
+namespace {
+bool mouse_available() {
+    load_script();
+    if (script.active) return script.has_mouse;
+    return presenter().has_mouse();
+}
+
+int screen_width() { return graphics_screen.open ? graphics_screen.width : 640; }
+int screen_height() { return graphics_screen.open ? graphics_screen.height : 200; }
+
+// A driver reset in a text mode keeps to character cells of 8 x 8 on a
+// 640 x 200 virtual screen, as the DOS driver did.
+void to_driver(int& x, int& y) {
+    if (!mouse.text_mode) return;
+    x = x * 640 / std::max(1, screen_width()) / 8 * 8;
+    y = y * 200 / std::max(1, screen_height()) / 8 * 8;
+}
+}  // namespace
+
+bool mouse_reset() {
+    if (!mouse_available()) return false;
+    if (mouse.shown >= 0) presenter().show_mouse(false);
+    mouse.shown = -1;
+    mouse.releases[0] = {};
+    mouse.releases[1] = {};
+    std::uint8_t mode = video_mode_byte;
+    mouse.text_mode = mode <= 3 || mode == 7;
+    presenter().enable_mouse(true);
+    mouse_set_position(screen_width() / 2, screen_height() / 2);
+    return true;
+}
+
+void mouse_show() {
+    ++mouse.shown;
+    if (mouse.shown == 0) presenter().show_mouse(true);
+}
+
+void mouse_hide() {
+    if (mouse.shown == 0) presenter().show_mouse(false);
+    --mouse.shown;
+}
+
+void mouse_position(int& x, int& y) {
+    if (script.active) apply_ready_tokens();
+    else if (coarse_milliseconds() - last_poll >= POLL_INTERVAL_MS) poll_outside(0);
+    x = mouse.x;
+    y = mouse.y;
+    to_driver(x, y);
+}
+
+void mouse_set_position(int x, int y) {
+    mouse.x = std::clamp(x, 0, screen_width() - 1);
+    mouse.y = std::clamp(y, 0, screen_height() - 1);
+    if (!script.active) presenter().warp_mouse(mouse.x, mouse.y);
+}
+
+MouseReleases mouse_release_count(int button) {
+    if (script.active) apply_ready_tokens();
+    else poll_outside(0);
+    MouseReleases& r = mouse.releases[button == RIGHT_BUTTON ? 1 : 0];
+    MouseReleases result = r;
+    r.count = 0;
+    to_driver(result.x, result.y);
+    return result;
+}
+
+}  // namespace navora

@@ -1,0 +1,62 @@
+// Where the screens are shown (NAVORA_DISPLAY): a window, the terminal, or
+// nowhere (headless). The graphics layer draws into memory and hands the
+// framebuffer to one presenter; the keyboard asks the presenter for input.
+// Platform-internal: the subsystems use graphics.h and keyboard.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace navora {
+
+enum class DisplayKind : std::uint8_t { Headless, Terminal, Window };
+
+// The display of this run, chosen once: NAVORA_DISPLAY, else a window when a
+// graphical display is reachable and the program has window support, else the
+// terminal when standard output is one, else headless.
+DisplayKind display_kind();
+
+// Input that a presenter turns into BIOS keys and mouse events.
+struct InputSink {
+    void (*key)(int bios_code) = nullptr;
+    void (*mouse_move)(int x, int y) = nullptr;  // screen pixels
+    void (*mouse_release)(int button, int x, int y) = nullptr;
+    void (*mouse_press)(int button, int x, int y) = nullptr;
+    void (*break_key)() = nullptr;  // Ctrl-C / Ctrl-Break, or the window closed
+};
+
+struct Presenter {
+    virtual ~Presenter() = default;
+    // The graphics screen opens (at graphics_screen's size) or closes.
+    virtual bool open_graphics() = 0;
+    virtual void close_graphics() = 0;
+    // Shows the framebuffer as it is now.
+    virtual void present() = 0;
+    // Takes outside input into the sink without waiting, or waiting at most
+    // `timeout_ms` for some (0: do not wait).
+    virtual void poll_input(const InputSink& sink, int timeout_ms) = 0;
+    // The mouse cursor, and the driver moving it.
+    virtual void show_mouse(bool) {}
+    virtual void warp_mouse(int, int) {}
+    virtual void enable_mouse(bool) {}
+    virtual bool has_mouse() const { return false; }
+    // The keyboard can give nothing more (standard input ended).
+    virtual bool input_closed() const { return false; }
+};
+
+// The presenter of this run's display, made on first use.
+Presenter& presenter();
+
+// Keys and mouse reports from the terminal on standard input (raw mode,
+// escape sequences decoded), for the terminal display and for a window's text
+// screen. `pixel_of_cell` maps a 1-based terminal cell to a screen pixel.
+void poll_terminal_input(const InputSink& sink, int timeout_ms);
+extern void (*pixel_of_cell)(int column, int row, int& x, int& y);
+bool terminal_input_ended();
+
+std::unique_ptr<Presenter> make_headless_presenter();
+std::unique_ptr<Presenter> make_terminal_presenter();
+std::unique_ptr<Presenter> make_window_presenter();  // null without window support
+bool window_reachable();  // built with window support and a display answers
+
+}  // namespace navora

@@ -1,0 +1,383 @@
+#include "print/printer_driver.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "print/raster_engines.h"
+
+namespace navora {
+
+PrinterDriver printer_driver;
+
+namespace {
+
+PrinterDriver& d = printer_driver;
+
+// A "$" placeholder may include a string that includes another; a string that
+// comes back to itself would never end, so nesting stops here.
+constexpr int MAX_STRING_NESTING = CONTROL_STRING_COUNT;
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool load_record(int number) {
+    if (number < 1 || number > d.table_count || !d.table) {
+        d.status = STATUS_BAD_VALUE;
+        return false;
+    }
+    const PrinterDefinition& record = d.table[number - 1];
+    // Records outside the format (no dots per byte, or more than a byte holds,
+    // or bands of no rows) would divide by zero or never advance.
+    if (record.bits_per_byte < 1 || record.bits_per_byte > 8 || record.band_height < 1) {
+        d.status = STATUS_BAD_VALUE;
+        return false;
+    }
+    d.record = record;
+    int bits = record.bits_per_byte;
+    d.data_bytes = (record.band_height - 1) / bits + 1;
+    int head = std::max<int>(record.head_height, record.band_height);  // a head smaller than its band pads nothing
+    d.padding_bytes = ((head - 1) / bits + 1) - d.data_bytes;
+    char mode = upper(record.raster_mode);
+    d.planes = mode == 'C' || mode == 'Q' ? 4 : 1;
+    d.transform = record.reverse_bits || record.shift_bits || record.or_mask || record.add_value || record.double_byte;
+    d.h_resolution = record.h_resolution;
+    d.v_resolution = record.v_resolution;
+    d.loaded = true;
+    return true;
+}
+
+int port_code() {
+    switch (d.port.kind) {
+        case PortKind::Parallel: return parallel_port_code(d.parallel_status(d.port.number));
+        case PortKind::Serial: return serial_port_code(d.serial_status(d.port.number));
+        case PortKind::None: break;
+    }
+    return PORT_READY;
+}
+
+// Polls a busy port until it is ready or the time-out has passed; gives the
+// last status. The tick counter may wrap meanwhile.
+int wait_while_busy() {
+    int code = port_code();
+    if (code != PORT_BUSY) return code;
+    std::uint16_t start = static_cast<std::uint16_t>(bios_tick_count());
+    for (;;) {
+        code = port_code();
+        if (code != PORT_BUSY) return code;
+        std::uint16_t now = static_cast<std::uint16_t>(bios_tick_count());
+        if (static_cast<std::uint16_t>(now - start) >= d.busy_timeout) return code;
+        ::usleep(10000);
+    }
+}
+
+std::size_t sink_write(const std::uint8_t* bytes, std::size_t count) {
+    if (d.sink.memory) {
+        std::size_t room = d.sink.memory_limit - std::min(d.sink.memory_limit, d.sink.memory->size());
+        std::size_t taken = std::min(room, count);
+        d.sink.memory->insert(d.sink.memory->end(), bytes, bytes + taken);
+        return taken;
+    }
+    return write_printer_output(d.sink.fd, bytes, count);
+}
+
+void close_sink() {
+    close_printer_output(d.sink.fd);
+    d.sink = PrinterSink{};
+    d.open = false;
+    d.buffered = 0;
+}
+
+bool start_output() {
+    d.open = true;
+    d.buffered = 0;
+    if (send_control_string(OPEN_STRING)) return true;
+    close_sink();
+    return false;
+}
+
+bool begin_open(int record) {
+    if (d.open) close_sink();
+    d.status = STATUS_OK;
+    d.x_cursor = 0;
+    d.y_cursor = 0;
+    return load_record(record);
+}
+
+// ---- control strings ----------------------------------------------------------
+
+void output_text(const char* text) {
+    for (; *text; ++text) output_byte(static_cast<std::uint8_t>(*text));
+}
+
+// The 16-bit value of a placeholder variable; `format` stands in for unknown ones.
+int variable_value(char variable, char format) {
+    char mode = d.record.raster_mode;
+    switch (variable) {
+        case 'B': return d.planes;
+        case 'C': {
+            int count = d.band_bytes / (d.data_bytes + d.padding_bytes);
+            if (mode == 'P' || mode == 'F') count *= 8;
+            if (mode == 'H') count *= d.record.band_height;
+            return count;
+        }
+        case 'H':
+        case 'M':
+        case 'R': return d.h_resolution;
+        case 'U':
+        case 'V': return d.v_resolution;
+        case 'I': return d.band;
+        case 'N': return d.record.band_height * d.bands;
+        case 'P': return std::min<int>(d.record.band_height, d.bands - d.band + 1);
+        case 'Q': return d.plane_code;
+        case 'S': return d.bands;
+        case 'W': return d.band_bytes;
+        case 'X': return d.x_cursor;
+        case 'Y': return d.y_cursor;
+        default: return static_cast<unsigned char>(format);
+    }
+}
+
+bool send_string(int slot, int depth);
+
+// Expands one placeholder (the text between "<" and ">"); false when unusable.
+bool expand_placeholder(std::string_view inside, int depth) {
+    if (inside.empty()) return false;
+    char variable = upper(inside[0]);
+    std::string_view rest = inside.substr(1);
+    if (variable == '$') {
+        if (rest.empty() || rest.size() > 2) return false;
+        int slot = 0;
+        for (char c : rest) {
+            if (c < '0' || c > '9') return false;
+            slot = slot * 10 + (c - '0');
+        }
+        return slot < CONTROL_STRING_COUNT && send_string(slot, depth + 1);
+    }
+    if (rest.size() > 1) return false;
+    char format = rest.empty() ? '\0' : upper(rest[0]);
+    std::int16_t value = static_cast<std::int16_t>(variable_value(variable, format));
+    auto word = static_cast<std::uint16_t>(value);
+    char digits[16];
+    switch (format) {
+        case '\0':
+        case '0':
+        case 'A':
+            std::snprintf(digits, sizeof digits, "%d", value);
+            output_text(digits);
+            return true;
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+            std::snprintf(digits, sizeof digits, "%0*d", format - '0', value);
+            output_text(digits);
+            return true;
+        case 'B':
+            if (word > 255) return false;
+            output_byte(static_cast<std::uint8_t>(word));
+            return true;
+        case 'C': output_byte(static_cast<std::uint8_t>(variable)); return true;
+        case 'H':
+            output_byte(static_cast<std::uint8_t>(word >> 8));
+            output_byte(static_cast<std::uint8_t>(word));
+            return true;
+        case 'L':
+            output_byte(static_cast<std::uint8_t>(word));
+            output_byte(static_cast<std::uint8_t>(word >> 8));
+            return true;
+        default: return false;
+    }
+}
+
+// Sends the string of a slot up to its 0xFF end (or the end of the string
+// area); false at an unusable placeholder.
+bool send_string(int slot, int depth) {
+    if (depth > MAX_STRING_NESTING) return false;
+    std::size_t at = d.record.string_offsets[slot];
+    const std::uint8_t* area = d.record.strings;
+    if (at >= STRING_AREA_SIZE) return false;
+    while (at < STRING_AREA_SIZE && area[at] != CONTROL_STRING_END) {
+        if (area[at] != '<') {
+            output_byte(area[at++]);
+            continue;
+        }
+        std::size_t close = at + 1;
+        while (close < STRING_AREA_SIZE && close - at <= 8 && area[close] != '>' && area[close] != CONTROL_STRING_END) ++close;
+        // At most 7 characters between the brackets, and a ">" before the end.
+        if (close >= STRING_AREA_SIZE || area[close] != '>' || close - at - 1 > 7) return false;
+        std::string_view inside(reinterpret_cast<const char*>(area + at + 1), close - at - 1);
+        if (!expand_placeholder(inside, depth)) return false;
+        at = close + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int mul_div_round(int a, int b, int c) {
+    std::int32_t product = static_cast<std::int32_t>(a) * static_cast<std::int32_t>(b);
+    std::int32_t quotient = product / c;
+    std::int32_t remainder = product % c;
+    if (2 * remainder >= c) ++quotient;
+    return static_cast<std::int16_t>(quotient);
+}
+
+bool status_ends_page(DriverStatus status) { return status >= STATUS_PORT_ERROR || status == STATUS_SHORT_WRITE; }
+
+int parallel_port_code(std::uint8_t bios_status) {
+    std::uint8_t status = bios_status & 0xF9;
+    if (status == 0) return PORT_NO_DEVICE;
+    if (status & 0x20) return PORT_OUT_OF_PAPER;
+    if (status & 0x80) return status & 0x08 ? PORT_ERROR : PORT_READY;
+    return PORT_BUSY;
+}
+
+int serial_port_code(int line_status) {
+    if (line_status == SERIAL_PORT_MISSING) return PORT_NO_DEVICE;
+    if (line_status & 0x80) return PORT_ERROR;
+    if (line_status & 0x0E) return PORT_LINE_ERROR;
+    return PORT_READY;
+}
+
+void use_memory_definitions(const PrinterDefinition* records, int count) {
+    d.table = records;
+    d.table_count = records ? count : 0;
+}
+
+bool open_printer(std::string_view name, int record) {
+    if (!begin_open(record)) return false;
+    d.port = look_up_port(name);
+    int code = wait_while_busy();
+    if (code != PORT_READY) {
+        d.status = static_cast<DriverStatus>(STATUS_PORT_ERROR + code);
+        return false;
+    }
+    int fd = create_printer_output(name, d.port);
+    if (fd < 0) {
+        d.status = STATUS_CANT_CREATE;
+        return false;
+    }
+    d.sink = PrinterSink{};
+    d.sink.fd = fd;
+    return start_output();
+}
+
+bool open_printer_memory(std::vector<std::uint8_t>& bytes, int record, PortName as_port, std::size_t limit) {
+    if (!begin_open(record)) return false;
+    d.port = as_port;
+    d.sink = PrinterSink{};
+    d.sink.memory = &bytes;
+    d.sink.memory_limit = limit;
+    return start_output();
+}
+
+void set_orientation(int orientation) { d.orientation = orientation; }
+
+void set_progress_callback(ProgressCallback callback) { d.progress = callback; }
+
+const PrinterDefinition& loaded_definition() { return d.record; }
+
+void set_scale(int x_scale, int y_scale) {
+    d.x_scale = std::clamp(x_scale, SCALE_MIN, SCALE_MAX);
+    d.y_scale = std::clamp(y_scale, SCALE_MIN, SCALE_MAX);
+}
+
+void set_pixel_source(const PixelSource& source) { d.screen = source; }
+
+bool print_screen_region() {
+    if (!d.loaded) {
+        d.status = STATUS_NO_RECORD;
+        return false;
+    }
+    if (!d.open) {
+        d.status = STATUS_NOT_OPEN;
+        return false;
+    }
+    d.x0 = 0;
+    d.y0 = 0;
+    d.x1 = d.screen.max_x;
+    d.y1 = d.screen.max_y;
+    if (!d.screen.pixel || d.x1 < d.x0 || d.y1 < d.y0) {
+        d.status = STATUS_BAD_VALUE;
+        return false;
+    }
+    d.px0 = mul_div_round(d.x0, d.x_scale, 1000);
+    d.px1 = mul_div_round(d.x1, d.x_scale, 1000);
+    d.py0 = mul_div_round(d.y0, d.y_scale, 1000);
+    d.py1 = mul_div_round(d.y1, d.y_scale, 1000);
+    return run_raster_engine();
+}
+
+bool close_printer(bool page_end) {
+    if (!d.open) {
+        d.status = STATUS_NOT_OPEN;
+        return false;
+    }
+    if (page_end) send_control_string(PAGE_END);
+    bool sent = send_control_string(CLOSE_STRING);
+    flush_output();
+    close_sink();
+    return sent;
+}
+
+bool send_control_string(int slot) {
+    if (slot < 0 || slot >= CONTROL_STRING_COUNT || !d.loaded) {
+        d.status = STATUS_BAD_VALUE;
+        return false;
+    }
+    if (!send_string(slot, 0)) {
+        d.status = STATUS_BAD_VALUE;
+        return false;
+    }
+    return d.status == STATUS_OK;
+}
+
+void output_byte(std::uint8_t byte) {
+    if (!d.open) return;
+    d.buffer[d.buffered++] = byte;
+    if (d.buffered == OUTPUT_BUFFER_SIZE) flush_output();
+}
+
+std::uint8_t transform_data_byte(std::uint8_t byte) {
+    const PrinterDefinition& r = d.record;
+    unsigned value = byte;
+    value = r.shift_bits >= 8 ? 0 : (value << r.shift_bits) & 0xFF;
+    if (r.reverse_bits) {
+        unsigned reversed = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (value & (1u << bit)) reversed |= 0x80u >> bit;
+        }
+        value = reversed;
+    }
+    value = (value + r.add_value) & 0xFF;
+    value |= r.or_mask;
+    return static_cast<std::uint8_t>(value);
+}
+
+void output_data_byte(std::uint8_t byte) {
+    if (d.transform) {
+        byte = transform_data_byte(byte);
+        if (d.record.double_byte && byte == d.record.double_byte) output_byte(byte);
+    }
+    output_byte(byte);
+}
+
+bool flush_output() {
+    if (d.buffered > 0) {
+        int code = wait_while_busy();
+        if (code != PORT_READY) d.status = static_cast<DriverStatus>(STATUS_PORT_ERROR + code);
+        // The bytes go out whatever the port said.
+        if (sink_write(d.buffer.data(), d.buffered) < d.buffered) {
+            d.status = d.port.kind == PortKind::Parallel ? static_cast<DriverStatus>(STATUS_PORT_ERROR + code)
+                                                         : STATUS_SHORT_WRITE;
+        }
+        d.buffered = 0;
+    }
+    return d.status == STATUS_OK;
+}
+
+}  // namespace navora

@@ -1,0 +1,47 @@
+// The printer file "NAVORA.PDL" beside the program: printer records of 444
+// bytes one after another, no header, no count. Bytes after the last whole
+// record are ignored. Choosing a printer copies one record into the settings.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "print/printer_definition.h"
+
+namespace navora {
+
+constexpr char PRINTER_FILE_NAME[] = "NAVORA.PDL";
+
+// The printer file in the program's directory (not the current one).
+std::string printer_file_path();
+
+// The name of a record: its text up to the first zero, at most the 25-byte field.
+std::string printer_name(const PrinterDefinition& record);
+
+struct PrinterList {
+    std::vector<std::string> names;  // of every whole record, in file order
+    int preselected = -1;            // the last record named exactly like the current printer
+    bool out_of_memory = false;      // the names stop where memory ran out
+};
+
+// Reads the names of the whole records from the file's start.
+PrinterList read_printer_names(std::FILE* file, const std::string& current_name);
+
+// Reads record `index` (from 0); false when the file has no such whole record.
+bool read_printer_record(std::FILE* file, int index, PrinterDefinition& record);
+
+// The shell's pick list of printers: shows the names in a bordered window
+// (rows 4 to 24, columns 20 to 48, title " Available Printers ", " ESC Aborts "
+// in the bottom border) with `preselected` highlighted (-1: none), and gives the
+// chosen index or -1 for Esc. Installed by the menu shell.
+using PrinterPickList = int (*)(const std::vector<std::string>& names, int preselected);
+extern PrinterPickList printer_pick_list;
+
+// Settings > Printer: lists the records of the printer file and copies the
+// chosen one over the settings' printer. Errors: the file cannot be opened (19),
+// memory runs out (21).
+void select_printer();
+void select_printer_from(const std::string& path);  // the same with another file
+
+}  // namespace navora

@@ -1,0 +1,242 @@
+// The raster engines byte for byte on small screens: pin columns with their
+// trimmed right ends, padding and partial bytes, landscape, rows with their
+// column counts, planes, dither levels, colour passes and the PostScript image.
+#include <gtest/gtest.h>
+
+#include "print/printer_driver.h"
+#include "print/raster_engines.h"
+#include "unit/printer_fixture.h"
+
+namespace navora {
+namespace {
+
+using test::bytes_of;
+using test::FakeScreen;
+using test::joined;
+using test::print_fake;
+using test::test_record;
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes CR = {0x0D};
+
+TEST(ColumnsEngineTest, BlankScreenWithTheBuiltInRecordSendsTwoColumnBands) {
+    FakeScreen screen(640, 480);
+    PrinterDefinition record = builtin_printer_definition();
+    auto result = print_fake(record, screen, 1464, 878);
+    EXPECT_TRUE(result.printed);
+    Bytes expected = {0x1B, 0x40, 0x0D, 0x1B, 0x33, 0x18};
+    for (int band = 0; band < 53; ++band) {
+        Bytes one = {0x1B, 0x4C, 0x02, 0x00, 0x00, 0x00, 0x0D, 0x0A};
+        expected.insert(expected.end(), one.begin(), one.end());
+    }
+    Bytes tail = {0x1B, 0x32, 0x0C};
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(result.bytes, expected);
+}
+
+TEST(ColumnsEngineTest, PortraitBandsEndAfterTheirLastDot) {
+    FakeScreen screen(6, 10);
+    screen.at(1, 0) = 1;
+    screen.at(2, 9) = 3;
+    auto result = print_fake(test_record('V', 8, 8, 8), screen);
+    EXPECT_TRUE(result.printed);
+    // Band 1 (rows 0..7) ends one column after the dot at x 1; band 2 holds
+    // rows 8 and 9 only, its other pins clear.
+    EXPECT_EQ(result.bytes, joined({bytes_of("O"), CR, bytes_of("GS3|"), {0x00, 0x80, 0x00}, bytes_of("eS4|"),
+                                    {0x00, 0x00, 0x40, 0x00}, bytes_of("eEPK")}));
+}
+
+TEST(ColumnsEngineTest, LandscapeRunsUpTheScreenFromTheBottom) {
+    FakeScreen screen(6, 10);
+    screen.at(1, 0) = 1;
+    screen.at(2, 9) = 3;
+    auto result = print_fake(test_record('V', 8, 8, 8), screen, 1000, 1000, 1);
+    // One band of pins over columns 0..7 (6 and 7 beyond the screen), dots from
+    // row 9 up to row 0.
+    EXPECT_EQ(result.bytes, joined({bytes_of("O"), CR, bytes_of("GS10|"), {0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0x40},
+                                    bytes_of("eEPK")}));
+
+    FakeScreen lower(6, 10);
+    lower.at(1, 5) = 2;
+    result = print_fake(test_record('V', 8, 8, 8), lower, 1000, 1000, 1);
+    // The line stops one row above the first dot: rows 9 down to 4.
+    EXPECT_EQ(result.bytes, joined({bytes_of("O"), CR, bytes_of("GS6|"), {0, 0, 0, 0, 0x40, 0}, bytes_of("eEPK")}));
+    EXPECT_EQ(trim_top(0, 5), 4);
+}
+
+TEST(ColumnsEngineTest, DataBytesPaddingAndPartialBytesPerColumn) {
+    struct Case {
+        const char* what;
+        int bits, band, head;
+        Bytes column;  // of the single dotted column
+    };
+    const Case cases[] = {
+        {"24 pins of 24: three data bytes", 8, 24, 24, {0x20, 0x00, 0x00}},
+        {"24 pins of a 32-pin head: one padding byte", 8, 24, 32, {0x20, 0x00, 0x00, 0x00}},
+        {"6 dots a byte: the last byte partial", 6, 8, 8, {0x08, 0x00}},
+        {"head smaller than the band: no padding", 8, 16, 8, {0x20, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeScreen screen(1, 3);
+        screen.at(0, 2) = 9;
+        auto result = print_fake(test_record('V', c.bits, c.band, c.head), screen);
+        std::string count = std::to_string(c.column.size());
+        EXPECT_EQ(result.bytes, joined({bytes_of("O"), CR, bytes_of("GS" + count + "|"), c.column, bytes_of("eEPK")}));
+    }
+}
+
+TEST(ColumnsEngineTest, ScalingSamplesTheRoundedScreenPixel) {
+    // Twice as many dots as pixels across and down: each pixel becomes 2 × 2 dots.
+    FakeScreen screen(2, 4);
+    screen.at(1, 1) = 5;
+    auto result = print_fake(test_record('V', 8, 8, 8), screen, 2000, 2000);
+    // Rows 0..6 (py 0..6 sample screen rows 0,1,1,2,2,3,3); columns 0..2
+    // (px 1 and 2 sample screen column 1, rounding half up). The dot of pixel
+    // (1, 1) covers py 1 and 2 at px 1 and 2.
+    EXPECT_EQ(result.bytes, joined({bytes_of("O"), CR, bytes_of("GS3|"), {0x00, 0x60, 0x60}, bytes_of("eEPK")}));
+}
+
+TEST(RowsEngineTest, ModeLetterDecidesShorteningAndColumnCount) {
+    FakeScreen screen(20, 2);
+    screen.at(3, 0) = 1;
+    screen.at(10, 0) = 1;
+    screen.at(19, 1) = 1;
+    struct Case {
+        char mode;
+        int band;
+        const char* row0;  // band start of row 0
+        Bytes data0;
+        const char* row1;
+    };
+    const Case cases[] = {
+        {'P', 1, "2,16", {0x10, 0x20}, "3,24"},              // shortened, C in dots
+        {'p', 1, "2,2", {0x10, 0x20}, "3,3"},                // lower case: C in bytes
+        {'F', 1, "3,24", {0x10, 0x20, 0x00}, "3,24"},        // upper-case F is never shortened
+        {'f', 1, "2,2", {0x10, 0x20}, "3,3"},
+        {'H', 2, "2,4", {0x10, 0x20}, "3,6"},                // C times the band height
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PrinterDefinition record = test_record(c.mode, 8, c.band, c.band);
+        test::set_strings(record, {"O", "K", "G", "E", "S<W>,<C>|", "e", "P"});
+        auto result = print_fake(record, screen);
+        EXPECT_TRUE(result.printed);
+        EXPECT_EQ(result.bytes,
+                  joined({bytes_of(std::string("OGS") + c.row0 + "|"), c.data0,
+                          bytes_of(std::string("eS") + c.row1 + "|"), {0x00, 0x00, 0x10}, bytes_of("eEPK")}));
+    }
+}
+
+TEST(RowsEngineTest, LandscapeRowsRunOverScreenColumnsFromTheBottom) {
+    FakeScreen screen(2, 10);
+    screen.at(0, 9) = 1;
+    screen.at(1, 3) = 1;
+    auto result = print_fake(test_record('P', 8, 1, 1), screen, 1000, 1000, 1);
+    // Each line runs from row 9 up to one row above its column's first dot:
+    // column 0 (dot at row 9) rows 9 and 8, column 1 (dot at row 3) rows 9 to 2.
+    EXPECT_EQ(result.bytes, joined({bytes_of("OGS1|"), {0x80}, bytes_of("eS1|"), {0x02}, bytes_of("eEPK")}));
+}
+
+TEST(PlanesEngineTest, EachPlaneTakesOneBitOfTheColour) {
+    FakeScreen screen(8, 1);
+    for (int x = 0; x < 8; ++x) screen.at(x, 0) = x + 8 * (x == 7);  // colour 15 at the end
+    PrinterDefinition record = test_record('C', 8, 1, 1);
+    test::set_strings(record, {"O", "K", "G", "E", "S<W>,<B>|", "e", "P"});
+    auto result = print_fake(record, screen);
+    EXPECT_EQ(result.bytes, joined({bytes_of("OGS1,4|"), {0x55}, bytes_of("S1,4|"), {0x33}, bytes_of("S1,4|"),
+                                    {0x0F}, bytes_of("S1,4|"), {0x01}, bytes_of("eEPK")}));
+}
+
+TEST(LevelsEngineTest, PlaneCodesDitherRowsAndBandEndEveryFourthRow) {
+    FakeScreen screen(8, 5);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 8; ++x) screen.at(x, y) = 7;  // level 1 in plane 0 only
+    }
+    PrinterDefinition record = test_record('Q', 8, 1, 1);
+    test::set_strings(record, {"O", "K", "G", "E", "<QB>", "e", "P"});
+    auto result = print_fake(record, screen, 1000, 1000, 1);  // always portrait
+    const std::uint8_t plane0[5] = {0x11, 0x00, 0x44, 0x00, 0x11};
+    Bytes expected = bytes_of("OG");
+    for (int row = 0; row < 5; ++row) {
+        for (int plane = 0; plane < 4; ++plane) {
+            expected.push_back(static_cast<std::uint8_t>('0' + row % 4 + 4 * plane));
+            expected.push_back(plane == 0 ? plane0[row] : 0x00);
+        }
+        if (row == 3) expected.push_back('e');
+    }
+    Bytes tail = bytes_of("EPK");
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(result.bytes, expected);
+}
+
+TEST(ColourPassesEngineTest, FourRibbonsWithTheirPatterns) {
+    FakeScreen screen(8, 1);
+    for (int x = 0; x < 8; ++x) screen.at(x, 0) = 3;  // checkered yellow, solid cyan
+    PrinterDefinition record = test_record('D', 8, 8, 16);  // no padding in this mode
+    record.or_mask = 0x02;                                 // shows which bytes pass the transform
+    auto result = print_fake(record, screen);
+    // Only pin 0 has a screen row; the pins below it stay clear even in the
+    // black pass, where colour 0 is solid.
+    const Bytes checker = {0x82, 0x02, 0x82, 0x02, 0x82, 0x02, 0x82, 0x02};
+    const Bytes none(8, 0x02);
+    const Bytes solid(8, 0x82);
+    const Bytes end_pass = {0x0D | 0x02};
+    EXPECT_EQ(result.bytes,
+              joined({bytes_of("O"), CR, bytes_of("G"), {0x1B, 'r', 4}, bytes_of("S8|"), checker, end_pass,
+                      {0x1B, 'r', 1}, bytes_of("S8|"), none, end_pass, {0x1B, 'r', 2}, bytes_of("S8|"), solid,
+                      end_pass, {0x1B, 'r', 0}, bytes_of("S8|"), none, end_pass, bytes_of("eEPK")}));
+}
+
+std::string header_line(const char* name, int value) {
+    char line[40];
+    std::snprintf(line, sizeof line, "%s%4d  def\r\n", name, value);
+    return line;
+}
+
+TEST(PostScriptEngineTest, HeaderAndOneBitPerDotRowsWhateverTheBitsPerByte) {
+    FakeScreen screen(10, 2);
+    screen.at(0, 0) = 1;
+    screen.at(9, 0) = 1;
+    screen.at(4, 1) = 1;
+    PrinterDefinition record = test_record('S', 6, 1, 1);
+    record.or_mask = 0x80;  // the hex text never passes the transform
+    auto result = print_fake(record, screen);
+    ASSERT_TRUE(result.printed);
+    std::string text(result.bytes.begin(), result.bytes.end());
+    std::string expected = "OG% Navora screen image: one bit per dot, rows top down\r\n";
+    expected += header_line("/wid  ", 10) + header_line("/hgt  ", 2) + header_line("/bpx  ", 1) +
+                header_line("/arot ", 0) + header_line("/xofs ", 0) + header_line("/yofs ", 0) +
+                header_line("/xres ", 100) + header_line("/yres ", 100) + header_line("/xorg ", 36) +
+                header_line("/yorg ", 756) + header_line("/xcsr ", 0) + header_line("/ycsr ", 0);
+    expected +=
+        "/xunits {  72 mul xres div } def\r\n/yunits { -72 mul yres div } def\r\nxorg xcsr xunits add\r\n"
+        "yorg ycsr yunits add\r\ntranslate\r\narot rotate\r\nxofs xunits yofs yunits\r\ntranslate\r\n"
+        "/len wid 7 add 8 idiv def\r\n/buf len string def\r\nwid hgt bpx [1 0 0 -1 0 0]\r\n"
+        "{ currentfile buf readhexstring pop }\r\nimage\r\n";
+    // Rows of (10 + 7) / 8 = 2 bytes, dots as 0 bits.
+    expected += "S2|7FBFeS2|F7FFeEPK";
+    EXPECT_EQ(text, expected);
+}
+
+TEST(PostScriptEngineTest, LandscapeIsTurnedByTheHeader) {
+    FakeScreen screen(10, 2);
+    struct Case {
+        int orientation;
+        int rotation, x_offset, y_offset;
+    };
+    for (const Case& c : {Case{1, -90, 0, -2}, Case{2, 90, -10, 0}}) {
+        SCOPED_TRACE(c.orientation);
+        auto result = print_fake(test_record('S', 8, 1, 1), screen, 1000, 1000, c.orientation);
+        std::string text(result.bytes.begin(), result.bytes.end());
+        EXPECT_NE(text.find(header_line("/wid  ", 10)), std::string::npos);
+        EXPECT_NE(text.find(header_line("/arot ", c.rotation)), std::string::npos);
+        EXPECT_NE(text.find(header_line("/xofs ", c.x_offset)), std::string::npos);
+        EXPECT_NE(text.find(header_line("/yofs ", c.y_offset)), std::string::npos);
+        EXPECT_NE(text.find("S2|FFFFeS2|FFFFeE"), std::string::npos);  // rows stay portrait
+    }
+}
+
+}  // namespace
+}  // namespace navora

@@ -1,0 +1,20 @@
+# The 8 x 8 graphics font, taken at build time from a Debian console font
+# (package console-setup-linux; the console fonts are public domain).
+find_package(ZLIB REQUIRED)
+set(NAVORA_CONSOLE_FONT "/usr/share/consolefonts/Uni2-VGA8.psf.gz" CACHE FILEPATH
+    "8 x 8 Linux console font (PSF with a Unicode table) for the graphics text")
+if(NOT EXISTS "${NAVORA_CONSOLE_FONT}")
+  message(FATAL_ERROR "No console font at ${NAVORA_CONSOLE_FONT}: install console-setup-linux "
+                      "or set NAVORA_CONSOLE_FONT to an 8 x 8 PSF font")
+endif()
+add_executable(make_font ${CMAKE_SOURCE_DIR}/tools/make_font.cpp)
+target_link_libraries(make_font PRIVATE ZLIB::ZLIB)
+target_compile_options(make_font PRIVATE ${NAVORA_WARNINGS})
+set(NAVORA_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/font_8x8.cpp)
+add_custom_command(
+  OUTPUT ${NAVORA_FONT_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND make_font ${NAVORA_CONSOLE_FONT} ${NAVORA_FONT_SOURCE}
+  DEPENDS make_font ${NAVORA_CONSOLE_FONT}
+  COMMENT "Building the 8 x 8 font from ${NAVORA_CONSOLE_FONT}")
+target_sources(navora_core PRIVATE ${NAVORA_FONT_SOURCE})
