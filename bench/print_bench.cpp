@@ -31,7 +31,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 // The shipped record of that name, from NAVORA.PDL beside the program (one
 // directory up from the benchmarks).
 bool shipped_record(const std::string& name, navora::PrinterDefinition& record) {
-    for (const std::string dir : {navora::program_directory() + "../", navora::program_directory()}) {
+    for (const std::string& dir : {navora::program_directory() + "../", navora::program_directory()}) {
         navora::FilePtr file = navora::dos_open_read(dir + navora::PRINTER_FILE_NAME);
         if (!file) continue;
         navora::PrinterList list = navora::read_printer_names(file.get(), name);

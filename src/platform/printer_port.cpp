@@ -61,8 +61,9 @@ std::uint8_t parallel_device_status(const std::string& path) {
         return errno == EBUSY ? BUSY_SELECTED : IO_ERROR;
     }
     struct stat info;
-    bool usb = ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && ::major(info.st_rdev) == USB_LP_MAJOR_NUMBER;
-    bool parallel = ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && ::major(info.st_rdev) == LP_MAJOR_NUMBER;
+    unsigned major = ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) ? ::major(info.st_rdev) : 0;
+    bool usb = major == USB_LP_MAJOR_NUMBER;
+    bool parallel = major == LP_MAJOR_NUMBER;
     int raw = 0;
     bool known = (usb || parallel) && ::ioctl(fd, LPGETSTATUS, &raw) == 0;
     ::close(fd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "driver/errors.h"
 #include "driver/program.h"
@@ -89,14 +90,22 @@ bool print_graphics_screen(int port) {
     screen.max_x = max_x;
     screen.max_y = max_y;
     set_pixel_source(screen);
-    print_screen_region();  // failures while printing end the page silently
+    print_screen_region();  // a failure ends the page after its band
     close_printer(true);
+    // Bytes the port or the disk did not take are lost: that is reported, not
+    // passed over as a printed page.
+    const bool lost = status_ends_page(printer_driver.status);
 
     if (box.saved) put_image(box.moved ? 0 : left, box.moved ? 0 : max_y - 23, box.under, COPY_PUT);
     box = ProgressBox{};
     set_color(drawing_colour);
     set_fill_style(fill.pattern, fill.colour);
     set_viewport(viewport.left, viewport.top, viewport.right, viewport.bottom, viewport.clip);
+    if (lost) {
+        close_graph();
+        report_error(CANT_WRITE_FILE, name);
+        return false;
+    }
     return true;
 }
 
@@ -193,7 +202,7 @@ void dump_screen_epson(int port) {
     set_viewport(viewport.left, viewport.top, viewport.right, viewport.bottom, viewport.clip);
     if (!bios_printer_release(port)) {
         close_graph();
-        report_error(CANT_WRITE_FILE, port_device({PortKind::Parallel, port + 1}));
+        report_error(CANT_WRITE_FILE, "LPT" + std::to_string(port + 1));
     }
 }
 

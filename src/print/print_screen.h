@@ -5,7 +5,8 @@ namespace navora {
 
 // Prints the whole graphics screen on the current printer through the port of
 // `port` (0 LPT1, 1 LPT2, else the capture file NAVORA.PRN). Gives false when
-// the printer could not be opened (graphics closed, error reported).
+// the printer could not be opened or did not take the whole page (graphics
+// closed, error reported); Esc during printing is no failure.
 bool print_graphics_screen(int port);
 
 // The progress box of print_graphics_screen, called by the driver after every

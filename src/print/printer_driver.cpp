@@ -3,8 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "platform/keyboard.h"
 #include "print/raster_engines.h"
@@ -108,6 +107,15 @@ bool begin_open(int record) {
 
 // ---- control strings ----------------------------------------------------------
 
+// The decimal routine: at least `width` characters, filled with "0" after
+// the sign.
+std::string decimal(int value, int width) {
+    std::string digits = std::to_string(value < 0 ? -static_cast<long>(value) : value);
+    int sign = value < 0 ? 1 : 0;
+    if (static_cast<int>(digits.size()) + sign < width) digits.insert(0, static_cast<std::size_t>(width - sign) - digits.size(), '0');
+    return value < 0 ? "-" + digits : digits;
+}
+
 void output_text(const char* text) {
     for (; *text; ++text) output_byte(static_cast<std::uint8_t>(*text));
 }
@@ -160,22 +168,15 @@ bool expand_placeholder(std::string_view inside, int depth) {
     char format = rest.empty() ? '\0' : upper(rest[0]);
     std::int16_t value = static_cast<std::int16_t>(variable_value(variable, format));
     auto word = static_cast<std::uint16_t>(value);
-    char digits[16];
     switch (format) {
         case '\0':
         case '0':
-        case 'A':
-            std::snprintf(digits, sizeof digits, "%d", value);
-            output_text(digits);
-            return true;
+        case 'A': output_text(decimal(value, 0).c_str()); return true;
         case '1':
         case '2':
         case '3':
         case '4':
-        case '5':
-            std::snprintf(digits, sizeof digits, "%0*d", format - '0', value);
-            output_text(digits);
-            return true;
+        case '5': output_text(decimal(value, format - '0').c_str()); return true;
         case 'B':
             if (word > 255) return false;
             output_byte(static_cast<std::uint8_t>(word));

@@ -256,7 +256,7 @@ TEST(PrintTest, EscDuringPrintingEndsThePageAfterTheBand) {
     EXPECT_EQ(bands->size(), 53u);
 }
 
-TEST(PrintTest, PortThatCannotBeOpenedIsReported) {
+TEST(PrintTest, PortsThatCannotBeOpenedOrWrittenAreReported) {
     ScratchDir dir;
     write_file(dir / "BUSY.SLD", busy_slide());
     RunOptions options;
@@ -265,6 +265,12 @@ TEST(PrintTest, PortThatCannotBeOpenedIsReported) {
     RunResult run = run_navora({"o", "BUSY"}, options);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Error: Can't open printer port."), std::string::npos) << run.err;
+
+    // A full disk: the page ends early, and the program says so.
+    options.env = {{"NAVORA_LPT1", "/dev/full"}};
+    run = run_navora({"o", "BUSY"}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Error: Can't write file: LPT1."), std::string::npos) << run.err;
 
     if (!fs::exists("/dev/lp1")) {
         options.env = {{"NAVORA_LPT2", ""}};

@@ -61,7 +61,9 @@ void write_test_slide(const fs::path& path) {
 
 // A tmux server of its own, ended with the test.
 struct Tmux {
-    std::string socket = "navora-test-" + std::to_string(::getpid());
+    // A socket per test: a server still shutting down must not take the next test's commands.
+    inline static int made = 0;
+    std::string socket = "navora-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
     std::string run(const std::string& arguments) const {
         return output_of("tmux -L " + socket + " -f /dev/null " + arguments + " 2>&1");
     }
