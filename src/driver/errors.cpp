@@ -80,6 +80,9 @@ void report_error(ErrorCode code, std::string_view value) {
         if (shell_reporting.error_box) shell_reporting.error_box(line);
         return;
     }
+    // The message must land on the text screen, not on a graphics screen that
+    // the terminal is about to drop.
+    restore_screens_now();
     if (code == INVALID_OPTION) write_usage();
     console_write_error("\n" + line + "\n");
     end_program(1);

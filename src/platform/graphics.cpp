@@ -416,16 +416,16 @@ std::uint32_t shown_colour(int palette_number) {
 void set_color(int colour) { state.colour = colour & colour_mask(); }
 int get_color() { return state.colour; }
 
+// Only the solid, empty and user patterns exist here; every other pattern
+// number fills solid.
 void set_fill_style(int pattern, int colour) {
     state.fill = {pattern, colour & colour_mask()};
-    std::uint8_t fill = 0xFF;
-    if (pattern == EMPTY_FILL) {
-        state.fill.colour = 0;
-    } else if (pattern == USER_FILL) {
+    if (pattern == USER_FILL) {
         std::memcpy(state.fill_rows, state.user_rows, sizeof state.fill_rows);
         return;
     }
-    std::memset(state.fill_rows, fill, sizeof state.fill_rows);
+    if (pattern == EMPTY_FILL) state.fill.colour = 0;
+    std::memset(state.fill_rows, 0xFF, sizeof state.fill_rows);
 }
 
 void set_fill_pattern(const std::uint8_t rows[8], int colour) {

@@ -373,18 +373,18 @@ std::string blocks_frame() {
     layout.left = (layout.columns - out_width) / 2;
     std::string frame = "\x1b[H\x1b[0m";
     std::string last_fg, last_bg;
-    auto span = [&](int index, int size, int limit) {
+    // The screen dots [first, last) that output cell `index` stands for.
+    auto span = [&](int index, int limit) {
         int a = static_cast<int>(index * layout.step);
         int b = std::max(a + 1, static_cast<int>((index + 1) * layout.step));
-        (void)size;
         return std::pair<int, int>{std::min(a, limit - 1), std::min(b, limit)};
     };
     for (int r = 0; r * 2 < out_height; ++r) {
         frame += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(layout.left + 1) + "H";
-        auto [top0, top1] = span(2 * r, 0, s.height);
-        auto [bottom0, bottom1] = span(2 * r + 1, 0, s.height);
+        auto [top0, top1] = span(2 * r, s.height);
+        auto [bottom0, bottom1] = span(2 * r + 1, s.height);
         for (int c = 0; c < out_width; ++c) {
-            auto [x0, x1] = span(c, 0, s.width);
+            auto [x0, x1] = span(c, s.width);
             int upper = block_colour(x0, x1, top0, top1);
             int lower = 2 * r + 1 < out_height ? block_colour(x0, x1, bottom0, bottom1) : 0;
             std::string fg = sgr_colour(upper, true), bg = sgr_colour(lower, false);

@@ -137,7 +137,7 @@ TEST(ControlStringTest, UnusableValuesStopTheStringWithStatus5) {
     }
 }
 
-TEST(TransformTest, ShiftReverseAddOrInThatOrder) {
+TEST(DataByteTransformTest, ShiftReverseAddOrInThatOrder) {
     struct Case {
         int reverse, shift, mask, add;
         std::uint8_t in, out;
@@ -165,7 +165,7 @@ TEST(TransformTest, ShiftReverseAddOrInThatOrder) {
     }
 }
 
-TEST(TransformTest, DoubledBytesAreGraphicsDataOnly) {
+TEST(DataByteTransformTest, DoubledBytesAreGraphicsDataOnly) {
     FakeScreen screen(2, 8);
     screen.at(0, 3) = 1;  // column 0 is the byte 0x10
     screen.at(0, 4) = 1;
@@ -180,7 +180,7 @@ TEST(TransformTest, DoubledBytesAreGraphicsDataOnly) {
     EXPECT_EQ(result.bytes, (Bytes{0x1A, 0x0D, '[', 2, ']', 0x1A, 0x1A, 0x80}));
 }
 
-TEST(PortTest, NamesOfThePortTable) {
+TEST(PrinterPortTest, NamesOfThePortTable) {
     struct Case {
         const char* name;
         PortKind kind;
@@ -198,7 +198,7 @@ TEST(PortTest, NamesOfThePortTable) {
     }
 }
 
-TEST(PortTest, StatusCodesFromTheBiosBytes) {
+TEST(PrinterPortTest, StatusCodesFromTheBiosBytes) {
     struct Case {
         int bios;
         int code;
@@ -212,7 +212,7 @@ TEST(PortTest, StatusCodesFromTheBiosBytes) {
     for (const Case& c : serial) EXPECT_EQ(serial_port_code(c.bios), c.code) << c.bios;
 }
 
-TEST(PortTest, PortsStandForDevicesOrFiles) {
+TEST(PrinterPortTest, PortsStandForDevicesOrFiles) {
     ScratchDir dir;
     ::unsetenv("NAVORA_LPT2");
     EXPECT_EQ(port_device({PortKind::Parallel, 2}), "/dev/lp1");
@@ -328,7 +328,7 @@ BandLoopRun print_dotted(std::size_t limit, PortName as_port = {}) {
     return run;
 }
 
-TEST(BandLoopTest, ProgressAfterEveryBandAndEscEndsThePageCleanly) {
+TEST(PrinterBandLoopTest, ProgressAfterEveryBandAndEscEndsThePageCleanly) {
     abort_at_band = 2;
     BandLoopRun run = print_dotted(SIZE_MAX);
     abort_at_band = 0;
@@ -340,7 +340,7 @@ TEST(BandLoopTest, ProgressAfterEveryBandAndEscEndsThePageCleanly) {
     EXPECT_EQ(Bytes(run.bytes.end() - 5, run.bytes.end()), (Bytes{0x0D, 0x0A, 0x1B, 0x32, 0x0C}));
 }
 
-TEST(BandLoopTest, ShortWritesAndPortErrorsEndThePageAfterTheCurrentBand) {
+TEST(PrinterBandLoopTest, ShortWritesAndPortErrorsEndThePageAfterTheCurrentBand) {
     // A disk that takes 600 bytes: the second block of 512 falls short in band 2.
     BandLoopRun full = print_dotted(600);
     EXPECT_FALSE(full.printed);
@@ -377,7 +377,7 @@ TEST(BandLoopTest, ShortWritesAndPortErrorsEndThePageAfterTheCurrentBand) {
     EXPECT_EQ(printer_driver.status, STATUS_NOT_READY);
 }
 
-TEST(BandLoopTest, YCursorStepsByTheRecordsUnits) {
+TEST(PrinterBandLoopTest, YCursorStepsByTheRecordsUnits) {
     FakeScreen screen(4, 20);
     PrinterDefinition record = test_record('V', 8, 8, 8);
     record.v_units = 216;
