@@ -4,6 +4,7 @@
 //   make_pdl SOURCE OUTPUT
 //
 // Every mistake in the source is reported with its line, and nothing is written.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -410,7 +410,10 @@ int screen_height() { return graphics_screen.open ? graphics_screen.height : 200
 // A driver reset in a text mode keeps to character cells of 8 x 8 on a
 // 640 x 200 virtual screen, as the DOS driver did.
 void to_driver(int& x, int& y) {
-    if (!mouse.text_mode) return;
+    if (!mouse.text_mode) {
+        if (screen_width() == 320) x *= 2;  // 320-dot modes are tracked on 640 virtual dots
+        return;
+    }
     x = x * 640 / std::max(1, screen_width()) / 8 * 8;
     y = y * 200 / std::max(1, screen_height()) / 8 * 8;
 }
@@ -448,6 +451,7 @@ void mouse_position(int& x, int& y) {
 }
 
 void mouse_set_position(int x, int y) {
+    if (!mouse.text_mode && screen_width() == 320) x /= 2;
     mouse.x = std::clamp(x, 0, screen_width() - 1);
     mouse.y = std::clamp(y, 0, screen_height() - 1);
     if (!script.active) presenter().warp_mouse(mouse.x, mouse.y);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -43,7 +44,7 @@ void write_now(const char* text) {
 // Async-signal-safe: write(2) and tcsetattr(3) only.
 void restore_terminal_modes() {
     if (mouse_reports) {
-        write_now("\x1b[?1003l\x1b[?1006l\x1b[?1000l");
+        write_now("\x1b[?1016l\x1b[?1003l\x1b[?1006l\x1b[?1000l");
         mouse_reports = 0;
     }
     if (alternate_screen) {
@@ -83,6 +84,10 @@ std::string pending;  // bytes read but not decoded yet
 bool stdin_ended = false;
 bool sixel_answered = false;  // the terminal said whether it has sixel graphics
 bool sixel_capable = false;
+// The terminal reports the mouse in its own pixels (SGR-Pixels), as it answered
+// when asked after turning them on; otherwise in character cells.
+bool sgr_pixels = false;
+void terminal_pixel_to_screen(int px, int py, int& x, int& y);
 
 bool wait_readable(int timeout_ms) {
     struct pollfd fd {STDIN_FILENO, POLLIN, 0};
@@ -217,7 +222,8 @@ bool decode_one(const InputSink& sink, bool final) {
         int b = 0, column = 0, row = 0;
         if (std::sscanf(params.c_str() + 1, "%d;%d;%d", &b, &column, &row) == 3) {
             int x = 0, y = 0;
-            (pixel_of_cell ? pixel_of_cell : default_pixel_of_cell)(column, row, x, y);
+            if (sgr_pixels) terminal_pixel_to_screen(column, row, x, y);
+            else (pixel_of_cell ? pixel_of_cell : default_pixel_of_cell)(column, row, x, y);
             int button = (b & 3) == 2 ? RIGHT_BUTTON : LEFT_BUTTON;
             bool motion = b & 32;
             bool wheel = b & 64;
@@ -230,6 +236,11 @@ bool decode_one(const InputSink& sink, bool final) {
                 sink.mouse_press(button, x, y);
             }
         }
+        return true;
+    }
+    if (kind == 'y' && params.rfind("?1016;", 0) == 0) {  // whether pixel reports are on
+        int state = std::atoi(params.c_str() + 6);
+        sgr_pixels = state == 1 || state == 3;
         return true;
     }
     if (!params.empty() && params[0] == '?' && kind == 'c') {  // the device attributes answer
@@ -315,6 +326,21 @@ void cell_to_pixel(int column, int row, int& x, int& y) {
     } else {
         x = static_cast<int>((column - 1 - layout.left + 0.5) * layout.step);
         y = static_cast<int>((row - 1) * 2 * layout.step + layout.step);
+    }
+    x = std::clamp(x, 0, std::max(0, s.width - 1));
+    y = std::clamp(y, 0, std::max(0, s.height - 1));
+}
+
+void terminal_pixel_to_screen(int px, int py, int& x, int& y) {
+    const GraphicsScreen& s = graphics_screen;
+    if (layout.sixel) {  // the image stands at the top left, dot for dot
+        x = px - 1;
+        y = py - 1;
+    } else {
+        double cw = layout.pixel_width > 0 ? static_cast<double>(layout.pixel_width) / layout.columns : 8.0;
+        double ch = layout.pixel_height > 0 ? static_cast<double>(layout.pixel_height) / layout.rows : 16.0;
+        x = static_cast<int>(((px - 1) / cw - layout.left) * layout.step);
+        y = static_cast<int>((py - 1) / ch * 2 * layout.step);
     }
     x = std::clamp(x, 0, std::max(0, s.width - 1));
     y = std::clamp(y, 0, std::max(0, s.height - 1));
@@ -465,7 +491,7 @@ struct TerminalPresenter final : Presenter {
 
     void close_graphics() override {
         if (mouse_reports) {
-            write_now("\x1b[?1003l\x1b[?1006l\x1b[?1000l");
+            write_now("\x1b[?1016l\x1b[?1003l\x1b[?1006l\x1b[?1000l");
             mouse_reports = 0;
         }
         if (alternate_screen) {
@@ -499,9 +525,14 @@ struct TerminalPresenter final : Presenter {
     void enable_mouse(bool on) override {
         if (on && !mouse_reports && ::isatty(STDOUT_FILENO) == 1) {
             mouse_reports = 1;
+            sgr_pixels = false;
             write_now("\x1b[?1000h\x1b[?1003h\x1b[?1006h");
+            // Pixel reports where the terminal has them; it answers the
+            // question below (the Linux console would print the question).
+            const char* term = std::getenv("TERM");
+            if (!term || std::strcmp(term, "linux") != 0) write_now("\x1b[?1016h\x1b[?1016$p");
         } else if (!on && mouse_reports) {
-            write_now("\x1b[?1003l\x1b[?1006l\x1b[?1000l");
+            write_now("\x1b[?1016l\x1b[?1003l\x1b[?1006l\x1b[?1000l");
             mouse_reports = 0;
         }
     }

@@ -162,7 +162,9 @@ TEST(WindowScreen, TheSlideShowsInAWindow) {
 
     RunOptions options;
     options.cwd = dir.path;
-    options.env = {{"NAVORA_DISPLAY", "window"}, {"DISPLAY", display}};
+    // The window system's own libraries keep memory until the process ends; that
+    // is not ours to report in the sanitizer build.
+    options.env = {{"NAVORA_DISPLAY", "window"}, {"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     auto shown = std::async(std::launch::async, [&] { return run_navora({"S", "A", "3"}, options); });
 
     // The slide is a red field (slide colour 1, light red) crossed by a yellow line.
