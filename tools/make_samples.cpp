@@ -25,7 +25,7 @@ SlideBuilder house() {
     s.colour(1).vector(120, 40, 120, 260).vector(120, 260, 520, 260);   // walls
     s.vector(520, 260, 520, 40);
     s.colour(2).fill({{100, 260}, {320, 420}, {540, 260}}, FillStyle::Current);  // roof
-    s.colour(3).vector(280, 40, 280, 160).common_endpoint(60, 0).common_endpoint(0, -120);  // door
+    s.colour(3).vector(280, 160, 280, 40).common_endpoint(60, 0).common_endpoint(0, -120);  // door
     s.colour(5).vector(160, 180, 240, 180).offset_vector(0, 60, 80, 60);         // window
     s.vector(160, 180, 160, 240).vector(240, 180, 240, 240);
     s.colour(4).fill({{400, 180}, {480, 180}, {480, 240}, {400, 240}});          // second window

@@ -3,8 +3,15 @@
 // and compared with what the show operation draws at the zoom modes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,7 +35,7 @@ void write_grid_slide(const fs::path& path, int width = 640, int height = 480) {
     SlideBuilder b;
     b.high_x = static_cast<std::int16_t>(width - 1);
     b.high_y = static_cast<std::int16_t>(height - 1);
-    b.vector(0, 0, width - 1, height - 1);
+    b.vector(0, height - 1, width - 1, 0);
     int cw = width / 8, ch = height / 8;
     for (int i = 0; i < 8; ++i) {
         for (int j = 0; j < 8; ++j) {
@@ -191,7 +198,7 @@ TEST_F(GyroviewTest, KeysTypedDuringARedrawAreDropped) {
     // Three records: the drawing checks the keyboard before each and takes one
     // key every time; the other keys typed meanwhile are dropped afterwards.
     SlideBuilder b;
-    b.colour(3).fill({{0, 0}, {100, 0}, {100, 100}}).end().write((dir / "TINY.SLD").string());
+    b.colour(3).fill({{200, 150}, {440, 150}, {440, 330}}).end().write((dir / "TINY.SLD").string());
     std::vector<std::uint8_t> once = shown_at("TINY", "C");
     EXPECT_EQ(final_picture({"G", "TINY"}, "+ !+ !+ !+ !+ !+ !+ !+ x"), once);
 }
@@ -291,7 +298,9 @@ TEST_F(GyroviewTest, AnEmptyWindowRedrawsTheSameView) {
         ASSERT_GT(shots.size(), c.before + 2);
         std::vector<std::uint8_t> before = shots[c.before].pixels, after = shots.back().pixels;
         EXPECT_EQ(after, before);
-        if (!c.zoom.empty()) EXPECT_EQ(after, shown_at("GRID", c.zoom));
+        if (!c.zoom.empty()) {
+            EXPECT_EQ(after, shown_at("GRID", c.zoom));
+        }
     }
 }
 
@@ -356,12 +365,13 @@ TEST_F(GyroviewTest, HelpListsTheMouseOnlyWithAMouse) {
         // The border in the menu graphics colour (1) from (left + 1, top + 4) to (right - 1, bottom - 1).
         EXPECT_EQ(help.count(1, 145, c.bottom - 1, 493, c.bottom - 1), 349);
         EXPECT_EQ(help.count(1, 145, c.top + 4, 493, c.top + 4), 349 - 39);  // the gap under "Help"
-        // "Left Button  Zoom Window" and "Right Button Pan": lines 16 and 17.
-        int mouse_rows = help.count(3, 164, c.top + 14 + 9 * 16, 164 + 12 * 8, c.top + 14 + 9 * 17 + 7);
-        if (c.mouse_lines) EXPECT_GT(mouse_rows, 50);
-        // Without a mouse the closing line comes two steps after line 15.
-        int closing = help.count(3, 164 + 24, c.top + 14 + 9 * 17, 164 + 24 + 30 * 8, c.top + 14 + 9 * 17 + 7);
-        if (!c.mouse_lines) EXPECT_GT(closing, 100);
+        // "Left Button  Zoom Window" and "Right Button Pan" on rows 16 and 17
+        // (their first three letters; the closing line starts with spaces).
+        int mouse_words = help.count(3, 164, c.top + 14 + 9 * 16, 187, c.top + 14 + 9 * 17 + 7);
+        EXPECT_EQ(mouse_words > 30, c.mouse_lines) << mouse_words;
+        // The closing line, two steps after the last line.
+        int closing_row = c.top + 14 + 9 * (c.mouse_lines ? 19 : 17);
+        EXPECT_GT(help.count(3, 188, closing_row, 188 + 31 * 8, closing_row + 7), 100);
         // After a key the drawing under the box is back, without a redraw.
         EXPECT_EQ(shots[shots.size() - 2].pixels, shots.front().pixels);
     }
@@ -405,6 +415,96 @@ TEST_F(GyroviewTest, ErrorsAreReportedBeforeTheScreenOpens) {
     }
     // Operands after the slide are not used.
     EXPECT_EQ(final_picture({"g", "grid.sld", "5", "Q", "x"}, "x"), shown_at("GRID", "-"));
+}
+
+// ---- in a terminal -----------------------------------------------------------------
+
+std::string output_of(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+template <typename Condition>
+bool wait_until(Condition condition, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+// The terminal's mouse reports (SGR: "ESC [ < button ; column ; row", "m" for a
+// release) typed into a tmux pane: a zoom window spanned over the red left half
+// of the slide leaves no yellow of its right half; leaving gives the terminal
+// back with its mouse reporting off.
+TEST(GyroviewTerminal, TheTerminalMouseSpansAZoomWindow) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    ScratchDir dir;
+    SlideBuilder b;
+    b.colour(1).fill({{0, 0}, {319, 0}, {319, 479}, {0, 479}});
+    b.colour(2).fill({{320, 0}, {639, 0}, {639, 479}, {320, 479}}).end().write((dir / "HALF.SLD").string());
+    write_text(dir / "run.sh", "cd '" + dir.path.string() + "'\n"
+               "stty -a > before.txt\n"
+               "NAVORA_DISPLAY=terminal '" NAVORA_EXE "' G HALF\n"
+               "echo \"status $?\" > status.txt\n"
+               "stty -a > after.txt\n"
+               "sleep 60\n");
+    std::string tmux = "tmux -L navora-gyro-" + std::to_string(::getpid()) + " -f /dev/null ";
+    struct Server {
+        std::string tmux;
+        ~Server() { output_of(tmux + "kill-server 2>&1"); }
+    } server{tmux};
+    auto flag = [&](const std::string& name) {
+        std::string value = output_of(tmux + "display-message -p -t test '#{" + name + "}' 2>&1");
+        return value.substr(0, value.find('\n'));
+    };
+    auto yellow = [&] {  // palette 14 shows as bright yellow
+        std::string pane = output_of(tmux + "capture-pane -e -p -t test 2>&1");
+        return pane.find("[93m") != std::string::npos || pane.find("[103m") != std::string::npos;
+    };
+    auto type = [&](const std::string& bytes) {
+        std::string hex;
+        for (unsigned char c : bytes) {
+            char two[4];
+            std::snprintf(two, sizeof two, "%02x ", c);
+            hex += two;
+        }
+        output_of(tmux + "send-keys -t test -H " + hex + " 2>&1");
+    };
+
+    output_of(tmux + "new-session -d -s test -x 100 -y 40 'sh " + (dir / "run.sh").string() + "' 2>&1");
+    ASSERT_TRUE(wait_until([&] { return flag("mouse_any_flag") == "1" && flag("mouse_sgr_flag") == "1"; }, 10));
+    ASSERT_TRUE(wait_until(yellow, 10)) << "the whole slide is not shown";
+    type("\x1b[<0;2;2m");      // left button released on cell (2, 2)
+    type("\x1b[<35;20;10M");   // moved to cell (20, 10)
+    type("\x1b[<0;20;10m");    // released there
+    EXPECT_TRUE(wait_until([&] { return !yellow(); }, 10)) << "no zoom window";
+
+    // A terminal that reports pixels says so when asked; the same window in
+    // its pixels (8 x 16 to a cell when it does not tell its size).
+    type("\x1b[3~");  // Del: the whole slide again
+    ASSERT_TRUE(wait_until(yellow, 10));
+    type("\x1b[?1016;1$y");
+    type("\x1b[<0;9;17m");
+    type("\x1b[<35;161;161M");
+    type("\x1b[<0;161;161m");
+    EXPECT_TRUE(wait_until([&] { return !yellow(); }, 10)) << "no zoom window from pixel reports";
+
+    type("\r");
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "after.txt") && fs::file_size(dir / "after.txt") > 0; }, 10));
+    std::ifstream status(dir / "status.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(status), {}), "status 0\n");
+    EXPECT_EQ(read_file(dir / "after.txt"), read_file(dir / "before.txt"));
+    EXPECT_EQ(flag("alternate_on"), "0");
+    EXPECT_EQ(flag("mouse_any_flag"), "0");
+    EXPECT_EQ(flag("mouse_sgr_flag"), "0");
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+// Gyroview on a library entry, as the menu shell calls it: the entry's slide is
+// drawn under the title "library:entry(position)", and failures come back
+// through the error box before the graphics screen opens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/display_ops.h"
+#include "driver/errors.h"
+#include "driver/program.h"
+#include "driver/settings.h"
+#include "library/catalog.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "slide_builder.h"
+#include "support/test_support.h"
+
+namespace navora {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes filled_slide(int colour) {
+    tools::SlideBuilder b;
+    return b.colour(colour).fill({{0, 0}, {639, 0}, {639, 479}, {0, 479}}).end().bytes();
+}
+
+// A library laid out as stored libraries are: header, directory, slides.
+Bytes library_of(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    Bytes lib(LIBRARY_SIGNATURE, LIBRARY_SIGNATURE + LIBRARY_HEADER_SIZE);
+    auto offset = static_cast<std::uint32_t>(32 + 36 * (entries.size() + 1));
+    for (const auto& [name, slide] : entries) {
+        Bytes entry(36, 0);
+        std::memcpy(entry.data(), name.data(), name.size());
+        for (int i = 0; i < 4; ++i) entry[static_cast<std::size_t>(32 + i)] = static_cast<std::uint8_t>(offset >> (8 * i));
+        lib.insert(lib.end(), entry.begin(), entry.end());
+        offset += static_cast<std::uint32_t>(slide.size());
+    }
+    lib.insert(lib.end(), 36, 0);
+    for (const auto& entry : entries) lib.insert(lib.end(), entry.second.begin(), entry.second.end());
+    return lib;
+}
+
+std::vector<std::string> error_boxes;
+
+class GyroviewEntryTest : public ::testing::Test {
+   protected:
+    test::ScratchDir dir;
+    test::fs::path previous = test::fs::current_path();
+
+    void SetUp() override {
+        ::setenv("NAVORA_DISPLAY", "headless", 1);
+        ::setenv("NAVORA_ADAPTER", "vga", 1);
+        test::fs::current_path(dir.path);
+        test::write_file(dir / "LIB.SLB", library_of({{"ONE", filled_slide(1)}, {"TWO", filled_slide(2)}}));
+        menu_mode = entry_mode = true;
+        show_names = 1;
+        display_type = print_after_display = 0;
+        error_boxes.clear();
+        shell_reporting.error_box = [](const std::string& line) { error_boxes.push_back(line); };
+    }
+    void TearDown() override {
+        menu_mode = entry_mode = false;
+        show_names = 0;
+        shell_reporting = ShellReporting{};
+        test::fs::current_path(previous);
+    }
+
+    static void call(const std::string& library, const std::string& entry, int count = 4) {
+        slot(1) = "G";
+        slot(2) = library;
+        slot(3) = entry;
+        argument_count = static_cast<std::int16_t>(count);
+        gyroview();
+    }
+};
+
+TEST_F(GyroviewEntryTest, TheEntryIsDrawnUnderItsLibraryAndPosition) {
+    std::string error;
+    ASSERT_TRUE(parse_key_script("x", error)) << error;
+    call("LIB", "TWO");
+    EXPECT_TRUE(error_boxes.empty()) << error_boxes.front();
+    EXPECT_FALSE(graphics_is_open());
+    std::vector<std::uint8_t> shown = graphics_screen.pixels;
+    ASSERT_EQ(shown.size(), 640u * 480u);
+    EXPECT_EQ(shown[240 * 640 + 320], 14);  // slide colour 2: the second entry
+
+    // The title as the renderer writes it, on a screen of its own.
+    ASSERT_EQ(init_graph(DETECT, 0), GR_OK);
+    set_fill_style(SOLID_FILL, 0);
+    bar(10, 2, 10 + text_width("LIB.SLB:TWO(2)") + 2, 12);
+    set_color(program_settings.normal_color);
+    out_text_xy(10, 2, "LIB.SLB:TWO(2)");
+    for (int y = 2; y <= 12; ++y) {
+        for (int x = 10; x <= 10 + 14 * 8 + 2; ++x) {
+            ASSERT_EQ(shown[static_cast<std::size_t>(y * 640 + x)], get_pixel(x, y)) << x << "," << y;
+        }
+    }
+    close_graph();
+}
+
+TEST_F(GyroviewEntryTest, FailuresReturnBeforeTheScreenOpens) {
+    struct Case {
+        std::string library, entry;
+        int count;
+        std::string message;
+    } cases[] = {
+        {"NOLIB", "TWO", 4, "Can't open library file: NOLIB.SLB"},
+        {"LIB", "THREE", 4, "Entry to view isn't in library: THREE"},
+        {"LIB", "TWO", 2, "Incorrect number of arguments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        error_boxes.clear();
+        graphics_screen.pixels.clear();
+        call(c.library, c.entry, c.count);
+        ASSERT_EQ(error_boxes.size(), 1u);
+        EXPECT_NE(error_boxes[0].find(c.message), std::string::npos) << error_boxes[0];
+        EXPECT_TRUE(graphics_screen.pixels.empty()) << "the screen was opened";
+    }
+}
+
+}  // namespace
+}  // namespace navora
