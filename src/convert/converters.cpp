@@ -62,6 +62,7 @@ bool may_write_output(const std::string& path) {
     return false;
 }
 
+namespace {
 void report_failed_conversion(ConvertEnd end, const std::string& output) {
     switch (end) {
         case ConvertEnd::Done: break;
@@ -72,6 +73,34 @@ void report_failed_conversion(ConvertEnd end, const std::string& output) {
             report_error(DAMAGED_SLIDE, slide_path + " (a solid fill has an impossible vertex count)");
             break;
         case ConvertEnd::WriteFailed: report_error(CANT_WRITE_FILE, output); break;
+    }
+}
+}  // namespace
+
+void run_conversion(std::string_view extension, std::string& output_path, ErrorCode cant_open,
+                    std::string_view counter_label, Converter convert) {
+    if (!argument_count_in(3, 3)) return;
+    FilePtr input = open_conversion_input();
+    if (!input) return;
+    output_path = conversion_output_path(extension);
+    if (!may_write_output(output_path)) return;
+    NewFile output;
+    if (!create_new_file(output, output_path)) {
+        report_error(cant_open);
+        return;
+    }
+
+    OutputBlock out;
+    out.file = output.file.get();
+    Progress progress;
+    progress_start(progress, counter_label);
+    ConvertEnd end = convert(input.get(), out, progress);
+    progress_finish(progress);
+    input.reset();
+    if (end == ConvertEnd::Done && !finish_new_file(output)) end = ConvertEnd::WriteFailed;
+    if (end != ConvertEnd::Done) {
+        discard_new_file(output);  // never left looking complete
+        report_failed_conversion(end, output_path);
     }
 }
 

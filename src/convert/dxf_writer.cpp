@@ -229,29 +229,9 @@ ConvertEnd convert_to_dxf(std::FILE* stream, OutputBlock& out, bool binary, Prog
 }
 
 void write_dxf() {
-    if (!argument_count_in(3, 3)) return;
-    FilePtr input = open_conversion_input();
-    if (!input) return;
-    dxf_path = conversion_output_path(".DXF");
-    if (!may_write_output(dxf_path)) return;
-    NewFile output;
-    if (!create_new_file(output, dxf_path)) {
-        report_error(CANT_OPEN_DXF);
-        return;
-    }
-
-    OutputBlock out;
-    out.file = output.file.get();
-    Progress progress;
-    progress_start(progress, "Lines written:");
-    ConvertEnd end = convert_to_dxf(input.get(), out, dxf_format != 0, progress);
-    progress_finish(progress);
-    input.reset();
-    if (end == ConvertEnd::Done && !finish_new_file(output)) end = ConvertEnd::WriteFailed;
-    if (end != ConvertEnd::Done) {
-        discard_new_file(output);  // never left looking complete
-        report_failed_conversion(end, dxf_path);
-    }
+    run_conversion(".DXF", dxf_path, CANT_OPEN_DXF, "Lines written:", [](std::FILE* slide, OutputBlock& out, Progress& progress) {
+        return convert_to_dxf(slide, out, dxf_format != 0, progress);
+    });
 }
 
 }  // namespace navora

@@ -206,29 +206,9 @@ ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, boo
 }
 
 void write_hpgl() {
-    if (!argument_count_in(3, 3)) return;
-    FilePtr input = open_conversion_input();
-    if (!input) return;
-    plot_path = conversion_output_path(".PLT");
-    if (!may_write_output(plot_path)) return;
-    NewFile output;
-    if (!create_new_file(output, plot_path)) {
-        report_error(CANT_OPEN_PLOT);
-        return;
-    }
-
-    OutputBlock out;
-    out.file = output.file.get();
-    Progress progress;
-    progress_start(progress, "Commands written:");
-    ConvertEnd end = convert_to_hpgl(input.get(), out, pen_order != 0, end_point != 0, progress);
-    progress_finish(progress);
-    input.reset();
-    if (end == ConvertEnd::Done && !finish_new_file(output)) end = ConvertEnd::WriteFailed;
-    if (end != ConvertEnd::Done) {
-        discard_new_file(output);  // never left looking complete
-        report_failed_conversion(end, plot_path);
-    }
+    run_conversion(".PLT", plot_path, CANT_OPEN_PLOT, "Commands written:", [](std::FILE* slide, OutputBlock& out, Progress& progress) {
+        return convert_to_hpgl(slide, out, pen_order != 0, end_point != 0, progress);
+    });
 }
 
 }  // namespace navora

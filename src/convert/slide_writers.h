@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_files.h"
+#include "driver/errors.h"
 #include "slide/slide_file.h"
 
 namespace navora {
@@ -141,7 +142,13 @@ std::string conversion_output_path(std::string_view extension);
 // on the command line ends the program with status 2; in the shell it gives false.
 bool may_write_output(const std::string& path);
 
-// Reports a conversion that did not end Done (`output` names the file being written).
-void report_failed_conversion(ConvertEnd end, const std::string& output);
+// Runs one conversion of the slide argument into the output named after it with
+// `extension`: input, overwrite question, output created (`cant_open` reported
+// when it cannot be), the counter after `counter_label`, and the output kept only
+// when the conversion ended Done; otherwise it is removed and the failure
+// reported. `output_path` is the path buffer that receives the output's name.
+using Converter = ConvertEnd (*)(std::FILE* slide, OutputBlock& out, Progress& progress);
+void run_conversion(std::string_view extension, std::string& output_path, ErrorCode cant_open,
+                    std::string_view counter_label, Converter convert);
 
 }  // namespace navora

@@ -8,12 +8,6 @@ namespace navora {
 
 namespace {
 
-constexpr std::uint8_t KIND_OFFSET_VECTOR = 0xFB;
-constexpr std::uint8_t KIND_END = 0xFC;
-constexpr std::uint8_t KIND_FILL = 0xFD;
-constexpr std::uint8_t KIND_COMMON_ENDPOINT = 0xFE;
-constexpr std::uint8_t KIND_COLOUR = 0xFF;
-
 // Records are a few bytes each: take them byte by byte from the stream's buffer
 // (no lock, no call into the library's block reader per field).
 bool read_bytes(std::FILE* stream, std::uint8_t* out, std::size_t count) {

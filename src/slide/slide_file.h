@@ -12,6 +12,13 @@ constexpr int SLIDE_HEADER_NEW_LENGTH = 31;
 constexpr int SLIDE_HEADER_OLD_LENGTH = 34;
 constexpr int MAX_FILL_VERTICES = 10;
 
+// The high byte of a record's head word names its kind; anything lower is a vector.
+constexpr std::uint8_t KIND_OFFSET_VECTOR = 0xFB;
+constexpr std::uint8_t KIND_END = 0xFC;
+constexpr std::uint8_t KIND_FILL = 0xFD;
+constexpr std::uint8_t KIND_COMMON_ENDPOINT = 0xFE;
+constexpr std::uint8_t KIND_COLOUR = 0xFF;
+
 struct SlidePoint {
     std::int16_t x = 0;
     std::int16_t y = 0;

@@ -1,14 +1,8 @@
 #include "slide/slide_records.h"
 
-namespace navora {
+#include "slide/slide_file.h"
 
-namespace {
-constexpr std::uint8_t KIND_OFFSET_VECTOR = 0xFB;
-constexpr std::uint8_t KIND_END = 0xFC;
-constexpr std::uint8_t KIND_FILL = 0xFD;
-constexpr std::uint8_t KIND_COMMON_ENDPOINT = 0xFE;
-constexpr std::uint8_t KIND_COLOUR = 0xFF;
-}  // namespace
+namespace navora {
 
 RecordLayout record_layout(std::uint8_t kind) {
     switch (kind) {
