@@ -52,25 +52,34 @@ const char* port_override(PortName port) {
 
 bool device_missing(int error) { return error == ENOENT || error == ENXIO || error == ENODEV || error == EIO; }
 
-// The BIOS byte of a parallel device: the status register with its acknowledge
-// and error lines turned round, as the BIOS gives them.
-std::uint8_t parallel_device_status(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (device_missing(errno)) return NO_PRINTER;
-        return errno == EBUSY ? BUSY_SELECTED : IO_ERROR;
-    }
+// The output opened on each parallel port. The host's printer drivers take one
+// opener at a time, so while the port is open its status is read through it.
+std::array<int, PARALLEL_PORTS> open_parallel_outputs = {-1, -1, -1};
+
+// The BIOS byte of an open parallel device: the status register with its
+// acknowledge and error lines turned round, as the BIOS gives them.
+std::uint8_t open_device_status(int fd) {
     struct stat info;
     unsigned major = ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) ? ::major(info.st_rdev) : 0;
     bool usb = major == USB_LP_MAJOR_NUMBER;
     bool parallel = major == LP_MAJOR_NUMBER;
     int raw = 0;
     bool known = (usb || parallel) && ::ioctl(fd, LPGETSTATUS, &raw) == 0;
-    ::close(fd);
     if (!known) return ALWAYS_READY;  // another device that takes bytes as they come
     // USB printers have no busy line: their port status leaves bit 7 clear.
     if (usb) raw |= 0x80;
     return static_cast<std::uint8_t>((raw ^ 0x48) & 0xF8);
+}
+
+std::uint8_t parallel_device_status(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (device_missing(errno)) return NO_PRINTER;
+        return errno == EBUSY ? BUSY_SELECTED : IO_ERROR;
+    }
+    std::uint8_t status = open_device_status(fd);
+    ::close(fd);
+    return status;
 }
 
 bool is_character_device(int fd) {
@@ -118,6 +127,8 @@ std::string port_device(PortName port) {
 
 std::uint8_t bios_printer_status(int number) {
     if (number < 1 || number > PARALLEL_PORTS) return NO_PRINTER;
+    int open_output = open_parallel_outputs[static_cast<std::size_t>(number - 1)];
+    if (open_output >= 0) return open_device_status(open_output);
     PortName port{PortKind::Parallel, number};
     std::string path = port_device(port);
     if (port_override(port)) {
@@ -151,6 +162,9 @@ int create_printer_output(std::string_view name, PortName port) {
         if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     if (fd >= 0 && is_character_device(fd)) make_raw(fd);
+    if (fd >= 0 && port.kind == PortKind::Parallel && port.number >= 1 && port.number <= PARALLEL_PORTS) {
+        open_parallel_outputs[static_cast<std::size_t>(port.number - 1)] = fd;
+    }
     return fd;
 }
 
@@ -166,7 +180,11 @@ std::size_t write_printer_output(int fd, const std::uint8_t* bytes, std::size_t 
 }
 
 void close_printer_output(int fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd < 0) return;
+    for (int& open_output : open_parallel_outputs) {
+        if (open_output == fd) open_output = -1;
+    }
+    ::close(fd);
 }
 
 // ---- the BIOS character service ------------------------------------------------

@@ -30,6 +30,8 @@ std::string port_device(PortName port);
 // INT 17h function 02h: the status byte of parallel port `number` (1 to 3):
 // 0x80 not busy, 0x40 acknowledge, 0x20 out of paper, 0x10 selected, 0x08 I/O
 // error. A missing device gives 0 (no printer); a file is always ready (0x90).
+// While create_printer_output has the port open, the status is read through
+// that output (the device takes one opener at a time).
 std::uint8_t bios_printer_status(int number);
 
 // INT 14h function 03h: the line status of serial port `number` (1 to 4):

@@ -29,8 +29,6 @@ struct ProgressBox {
 };
 ProgressBox box;
 
-int graphics_pixel(int x, int y) { return get_pixel(x, y); }
-
 // Scale factors are whole thousandths; anything far outside the driver's
 // range is held where truncation is defined.
 int truncate_scale(double value) { return static_cast<int>(std::clamp(value, -1.0e6, 1.0e6)); }
@@ -85,11 +83,7 @@ bool print_graphics_screen(int port) {
     }
     set_scale(x_scale, y_scale);
 
-    PixelSource screen;
-    screen.pixel = graphics_pixel;
-    screen.max_x = max_x;
-    screen.max_y = max_y;
-    set_pixel_source(screen);
+    set_pixel_source(PixelSource{});  // the graphics screen
     print_screen_region();  // a failure ends the page after its band
     close_printer(true);
     // Bytes the port or the disk did not take are lost: that is reported, not

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "print/raster_engines.h"
 
@@ -156,7 +157,7 @@ bool expand_placeholder(std::string_view inside, int depth) {
     char variable = upper(inside[0]);
     std::string_view rest = inside.substr(1);
     if (variable == '$') {
-        if (rest.empty() || rest.size() > 2) return false;
+        if (rest.empty()) return false;
         int slot = 0;
         for (char c : rest) {
             if (c < '0' || c > '9') return false;
@@ -215,6 +216,25 @@ bool send_string(int slot, int depth) {
         at = close + 1;
     }
     return true;
+}
+
+int graphics_pixel(int x, int y) { return get_pixel(x, y); }
+
+// The whole screen of the pixel source: the region, its printer dots, the engine.
+bool print_region_of_source() {
+    d.x0 = 0;
+    d.y0 = 0;
+    d.x1 = d.screen.max_x;
+    d.y1 = d.screen.max_y;
+    if (d.x1 < d.x0 || d.y1 < d.y0) {
+        d.status = STATUS_BAD_VALUE;
+        return false;
+    }
+    d.px0 = mul_div_round(d.x0, d.x_scale, 1000);
+    d.px1 = mul_div_round(d.x1, d.x_scale, 1000);
+    d.py0 = mul_div_round(d.y0, d.y_scale, 1000);
+    d.py1 = mul_div_round(d.y1, d.y_scale, 1000);
+    return run_raster_engine();
 }
 
 }  // namespace
@@ -298,19 +318,16 @@ bool print_screen_region() {
         d.status = STATUS_NOT_OPEN;
         return false;
     }
-    d.x0 = 0;
-    d.y0 = 0;
-    d.x1 = d.screen.max_x;
-    d.y1 = d.screen.max_y;
-    if (!d.screen.pixel || d.x1 < d.x0 || d.y1 < d.y0) {
-        d.status = STATUS_BAD_VALUE;
-        return false;
-    }
-    d.px0 = mul_div_round(d.x0, d.x_scale, 1000);
-    d.px1 = mul_div_round(d.x1, d.x_scale, 1000);
-    d.py0 = mul_div_round(d.y0, d.y_scale, 1000);
-    d.py1 = mul_div_round(d.y1, d.y_scale, 1000);
-    return run_raster_engine();
+    if (d.screen.pixel) return print_region_of_source();
+    // Without a source of its own the driver reads the graphics screen, all of
+    // it, whatever viewport the caller had set.
+    const ViewportSettings viewport = get_viewport_settings();
+    set_viewport(0, 0, get_max_x(), get_max_y(), true);
+    d.screen = PixelSource{graphics_pixel, get_max_x(), get_max_y()};
+    bool printed = print_region_of_source();
+    d.screen = PixelSource{};
+    set_viewport(viewport.left, viewport.top, viewport.right, viewport.bottom, viewport.clip);
+    return printed;
 }
 
 bool close_printer(bool page_end) {

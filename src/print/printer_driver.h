@@ -3,9 +3,9 @@
 // blocks of 512 bytes, transforms graphics data bytes, expands the control
 // strings with their placeholders and runs the raster engine of the record.
 //
-// The driver never touches the graphics library: it reads the picture through
-// a pixel source (the graphics screen when printing, a small fake in tests) and
-// writes through one sink (a file, a device or memory).
+// The driver reads the picture through a pixel source (the graphics screen
+// unless another is set, a small fake in tests) and writes through one sink
+// (a file, a device or memory).
 #pragma once
 
 #include <array>
@@ -139,10 +139,11 @@ void set_orientation(int orientation);
 void set_progress_callback(ProgressCallback callback);  // null: none
 const PrinterDefinition& loaded_definition();
 void set_scale(int x_scale, int y_scale);  // each kept within 100..10000
-void set_pixel_source(const PixelSource& source);
+void set_pixel_source(const PixelSource& source);  // no pixel function: the graphics screen
 
-// Prints the whole screen of the pixel source; true when the engine finished
-// or the progress callback ended the page.
+// Prints the whole screen of the pixel source (the graphics screen with the
+// viewport set to all of it); true when the engine finished or the progress
+// callback ended the page.
 bool print_screen_region();
 
 // Sends the page-end string when asked, then the close string, flushes and

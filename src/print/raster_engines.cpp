@@ -275,8 +275,10 @@ bool pin_engine(bool colour_passes) {
                              [](int c, int, std::uint8_t) { return mono_dot(c); });
             end = finish_band(true, true);
         } else {
+            // W counts the columns as the pin bands do, so the column count of
+            // the band start stays right on a head with more pins than the band.
             int count = dots_to(layout, layout.line_last);
-            d.band_bytes = count * d.data_bytes;
+            d.band_bytes = count * (d.data_bytes + d.padding_bytes);
             for (int pass = 0; pass < 4; ++pass) {
                 output_byte(ESC);
                 output_byte('r');

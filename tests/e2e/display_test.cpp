@@ -124,6 +124,7 @@ const ZoomCase ZOOMS[] = {
     {"S", 320, 1200, 4}, {"T", 0, 1440, 4},      {"U", 640, 1440, 4},   {"V", 1280, 960, 4},
     {"W", 1920, 960, 4}, {"X", 1600, 1200, 4},   {"Y", 1280, 1440, 4},  {"Z", 1920, 1440, 4},
     {"a", 0, 0, 2},      {"e", 640, 480, 2},
+    {"5", 0, 0, 1},  // no view set yet: the whole slide
 };
 
 TEST_F(DisplayTest, EveryZoomModePlacesTheSlideWhereTheTableSays) {
@@ -481,6 +482,14 @@ TEST_F(DisplayTest, SlideshowErrorsEndTheShow) {
     run = navora({"P", "EMPTY"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("EMPTY.SHW"), std::string::npos) << run.err;
+
+    // A line of exactly 119 characters keeps its line end: no empty line
+    // follows it, so the show goes on to the next line.
+    std::string full = "S S1 1";
+    full.resize(119, ' ');
+    write_text(dir / "FULL.SHW", full + "\nS NOSUCH 1\n");
+    run = navora({"P", "FULL"});
+    EXPECT_EQ(run.err, "\nError: Can't open slide file: NOSUCH.SLD.\n");
 
     write_text(dir / "BAD.SHW", "S S1 1\nS NOSUCH 1\n");
     run = navora({"P", "BAD"});

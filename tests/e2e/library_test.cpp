@@ -4,6 +4,9 @@
 // temporary file behind.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -268,6 +271,49 @@ TEST_F(LibraryTest, ExplodeAsksForEachFileThatExists) {
     EXPECT_NE(r.out.find("OK to overwrite file: A.SLD (Y/N)? N"), std::string::npos) << r.out;
     EXPECT_EQ(get("A.SLD"), (Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(get("B.SLD"), b);
+}
+
+TEST_F(LibraryTest, ExplodeAsksOnceForEachFile) {
+    // Two entries of one name land in one file: the answer about it holds for both.
+    fs::create_directory(dir / "sub");
+    put("A.SLD", data_of(20, 2));
+    put("sub/A.SLD", data_of(30, 3));
+    ASSERT_EQ(navora({"i", "lib", "a", "sub/a"}).status, 0);
+    const Bytes old = {'o', 'l', 'd'};
+    struct Case {
+        const char* answers;
+        Bytes holds;  // what A.SLD holds afterwards
+    } cases[] = {{"nn", old}, {"yy", get("sub/A.SLD")}};
+    for (const Case& c : cases) {
+        put("A.SLD", old);
+        RunResult r = navora({"x", "lib"}, c.answers);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string question = "OK to overwrite file: A.SLD (Y/N)? ";
+        std::size_t first = r.out.find(question);
+        EXPECT_NE(first, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(question, first + 1), std::string::npos) << r.out;
+        EXPECT_EQ(get("A.SLD"), c.holds) << c.answers;
+    }
+}
+
+TEST_F(LibraryTest, AFailedExtractionKeepsTheFileItWouldReplace) {
+    make("LIB", {{"A", 20000}});
+    const Bytes kept = {'k', 'e', 'e', 'p'};
+    put("A.SLD", kept);
+    // While the program runs no file may grow past 8 KiB, so the slide cannot be written.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 8192;
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    RunResult r = navora({"e", "lib", "a"}, "y");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "\nError: Can't write file: A.SLD.\n");
+    EXPECT_EQ(get("A.SLD"), kept);
+    expect_no_temporaries();
 }
 
 TEST_F(LibraryTest, ExtractWritesBesideTheProgram) {

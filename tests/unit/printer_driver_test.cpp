@@ -8,7 +8,11 @@
 
 #include <cstdlib>
 
+#include "driver/program.h"
+#include "driver/settings.h"
+#include "platform/graphics.h"
 #include "platform/printer_port.h"
+#include "print/print_screen.h"
 #include "print/printer_driver.h"
 #include "support/test_support.h"
 #include "unit/printer_fixture.h"
@@ -88,6 +92,7 @@ TEST(ControlStringTest, PlaceholdersAndFormats) {
         {"<<C><WC><ZC>", bytes_of("<WZ")},        // format C: the variable letter itself
         {"<ZB><Z>", {'B', '0'}},                  // other characters: the format character's code
         {"<$8>x<$9>", bytes_of("[8]x[8]")},        // another slot, with its own placeholders
+        {"<$008>", bytes_of("[8]")},              // the slot number in decimal
         {"\x1B\x1A", {0x1B, 0x1A}},
     };
     for (const Case& c : cases) {
@@ -225,6 +230,13 @@ TEST(PrinterPortTest, PortsStandForDevicesOrFiles) {
     PrinterDefinition record = builtin_printer_definition();
     use_memory_definitions(&record, 1);
     ASSERT_TRUE(open_printer("lpt2", 1));
+    // While the port is open its status comes through the open output: a
+    // printer device would refuse a second opener and look busy.
+    struct stat device;
+    if (::stat("/dev/lp1", &device) != 0) {
+        ::unsetenv("NAVORA_LPT2");
+        EXPECT_EQ(bios_printer_status(2), 0x90);
+    }
     EXPECT_TRUE(close_printer(true));
     EXPECT_EQ(test::read_file(file), (Bytes{0x1B, 0x40, 0x0C}));
     ::unsetenv("NAVORA_LPT2");
@@ -325,6 +337,7 @@ BandLoopRun print_dotted(std::size_t limit, PortName as_port = {}) {
     run.status = printer_driver.status;
     set_progress_callback(nullptr);
     close_printer(true);
+    set_pixel_source(PixelSource{});
     return run;
 }
 
@@ -368,6 +381,7 @@ TEST(PrinterBandLoopTest, ShortWritesAndPortErrorsEndThePageAfterTheCurrentBand)
     EXPECT_EQ(printer_driver.status, STATUS_OUT_OF_PAPER);
     EXPECT_EQ(bytes.size(), 512u);  // the block flushed during band 1
     EXPECT_FALSE(close_printer(true));
+    set_pixel_source(PixelSource{});
     EXPECT_EQ(bytes.size(), 2u + 1 + 3 + 942 + 1);  // band 1 whole, no graphics end; page end
 
     // A port still busy after the time-out cannot be opened.
@@ -393,6 +407,41 @@ TEST(PrinterBandLoopTest, YCursorStepsByTheRecordsUnits) {
     result = print_fake(record, screen);  // rows: 216 ÷ 72 = 3 units a row
     text.assign(result.bytes.begin(), result.bytes.end());
     EXPECT_NE(text.find("57,"), std::string::npos);  // the 20th row
+}
+
+TEST(PrintGraphicsScreenTest, PortChoiceTwoReplacesTheCaptureFileFromTheWholeScreen) {
+    ScratchDir dir;
+    test::write_file(dir / "NAVORA.PRN", Bytes(5000, 0x55));
+    struct InDirectory {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit InDirectory(const std::filesystem::path& path) { std::filesystem::current_path(path); }
+        ~InDirectory() { std::filesystem::current_path(before); }
+    } in_scratch(dir.path);
+    ::setenv("NAVORA_DISPLAY", "headless", 1);
+    ::unsetenv("NAVORA_SNAPSHOT");
+    ::setenv("NAVORA_ADAPTER", "vga", 1);
+    ASSERT_EQ(init_graph(DETECT, 0), GR_OK);
+    set_color(1);
+    line(0, 0, 639, 0);                     // the top row lit, nothing else
+    set_viewport(100, 100, 200, 200, true);  // the printer reads the whole screen all the same
+    const std::vector<std::uint8_t> shown = graphics_screen.pixels;
+    const PrinterDefinition printer = program_settings.printer;
+    program_settings.printer = builtin_printer_definition();
+    page_orientation = 0;
+
+    EXPECT_TRUE(print_graphics_screen(2));
+    EXPECT_EQ(graphics_screen.pixels, shown);  // the progress box is gone
+    close_graph();
+    program_settings.printer = printer;
+
+    // Band 1 carries row 0 on its first pin in all 936 columns; the 52 bands
+    // below it are blank and two columns long.
+    Bytes want = {0x1B, 0x40, 0x0D, 0x1B, 0x33, 0x18, 0x1B, 0x4C, 0xA8, 0x03};
+    want.insert(want.end(), 936, 0x80);
+    want.insert(want.end(), {0x0D, 0x0A});
+    for (int band = 1; band < 53; ++band) want.insert(want.end(), {0x1B, 0x4C, 0x02, 0x00, 0x00, 0x00, 0x0D, 0x0A});
+    want.insert(want.end(), {0x1B, 0x32, 0x0C});
+    EXPECT_EQ(test::read_file(dir / "NAVORA.PRN"), want);
 }
 
 }  // namespace

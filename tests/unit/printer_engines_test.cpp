@@ -62,7 +62,9 @@ TEST(ColumnsEngineTest, LandscapeRunsUpTheScreenFromTheBottom) {
     result = print_fake(test_record('V', 8, 8, 8), lower, 1000, 1000, 1);
     // The line stops one row above the first dot: rows 9 down to 4.
     EXPECT_EQ(result.bytes, joined({bytes_of("O"), CR, bytes_of("GS6|"), {0, 0, 0, 0, 0x40, 0}, bytes_of("eEPK")}));
+    test::use_fake_screen(lower);
     EXPECT_EQ(trim_top(0, 5), 4);
+    set_pixel_source(PixelSource{});
 }
 
 TEST(ColumnsEngineTest, DataBytesPaddingAndPartialBytesPerColumn) {
@@ -176,6 +178,8 @@ TEST(ColourPassesEngineTest, FourRibbonsWithTheirPatterns) {
     for (int x = 0; x < 8; ++x) screen.at(x, 0) = 3;  // checkered yellow, solid cyan
     PrinterDefinition record = test_record('D', 8, 8, 16);  // no padding in this mode
     record.or_mask = 0x02;                                 // shows which bytes pass the transform
+    // W and the column count are those of the pin bands: 8 columns of a 16-pin head.
+    test::set_strings(record, {"O", "K", "G", "E", "S<W>,<C>|", "e", "P"});
     auto result = print_fake(record, screen);
     // Only pin 0 has a screen row; the pins below it stay clear even in the
     // black pass, where colour 0 is solid.
@@ -184,9 +188,9 @@ TEST(ColourPassesEngineTest, FourRibbonsWithTheirPatterns) {
     const Bytes solid(8, 0x82);
     const Bytes end_pass = {0x0D | 0x02};
     EXPECT_EQ(result.bytes,
-              joined({bytes_of("O"), CR, bytes_of("G"), {0x1B, 'r', 4}, bytes_of("S8|"), checker, end_pass,
-                      {0x1B, 'r', 1}, bytes_of("S8|"), none, end_pass, {0x1B, 'r', 2}, bytes_of("S8|"), solid,
-                      end_pass, {0x1B, 'r', 0}, bytes_of("S8|"), none, end_pass, bytes_of("eEPK")}));
+              joined({bytes_of("O"), CR, bytes_of("G"), {0x1B, 'r', 4}, bytes_of("S16,8|"), checker, end_pass,
+                      {0x1B, 'r', 1}, bytes_of("S16,8|"), none, end_pass, {0x1B, 'r', 2}, bytes_of("S16,8|"), solid,
+                      end_pass, {0x1B, 'r', 0}, bytes_of("S16,8|"), none, end_pass, bytes_of("eEPK")}));
 }
 
 std::string header_line(const char* name, int value) {

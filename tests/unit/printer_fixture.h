@@ -96,6 +96,7 @@ inline PrintResult print_fake(const PrinterDefinition& record, const FakeScreen&
     result.printed = print_screen_region();
     result.status = printer_driver.status;
     close_printer(true);
+    set_pixel_source(PixelSource{});  // the screen is the test's; later prints read the graphics screen
     return result;
 }
 
