@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -316,6 +317,9 @@ struct OutputDirectory {
     std::string dos;   // as slot 0 gives it, for messages and questions
     std::string host;  // resolved; empty for the current directory
     std::unordered_set<std::string> names;
+    // The overwrite answers given in this run, by file: two entries of one name
+    // land in one file, and the user is not asked about it twice.
+    std::unordered_map<std::string, bool> answers;
 };
 
 OutputDirectory list_output_directory() {
@@ -349,6 +353,7 @@ bool extract_current(std::FILE* library, OutputDirectory& directory) {
     if (!extent) return fail(DAMAGED_LIBRARY, library_path);
     NewFile out;
     bool created = false;
+    bool replacing = false;
     if (entry_mode) {
         slide_path = ENTRY_SLIDE;  // always written, over any old one
         created = create_new_file(out, slide_path);
@@ -357,8 +362,13 @@ bool extract_current(std::FILE* library, OutputDirectory& directory) {
         slide_path = directory.dos + file;
         std::string key = upper_ascii(file);
         if (directory.names.count(key)) {
-            if (!confirm_overwrite(slide_path)) return true;  // declined: nothing written for it
-            created = create_new_file(out, slide_path);
+            auto given = directory.answers.find(key);
+            bool yes = given != directory.answers.end() ? given->second : confirm_overwrite(slide_path);
+            directory.answers[key] = yes;
+            if (!yes) return true;  // declined: nothing written for it
+            // The old slide stays whole until the new one is complete beside it.
+            replacing = true;
+            created = create_new_file_at(out, directory.dos + TEMPORARY_LIBRARY, directory.host + TEMPORARY_LIBRARY);
         } else {
             created = create_new_file_at(out, slide_path, directory.host + file);
             directory.names.insert(key);
@@ -368,6 +378,10 @@ bool extract_current(std::FILE* library, OutputDirectory& directory) {
     if (!copy_or_report(library, extent->start, extent->size(), out.file.get(), DAMAGED_LIBRARY, library_path,
                         slide_path)) {
         return false;
+    }
+    if (replacing) {
+        if (std::fflush(out.file.get()) != 0 || std::ferror(out.file.get())) return fail(CANT_WRITE_FILE, slide_path);
+        return finish_replacing(out, slide_path) || fail(CANT_REPLACE_FILE, slide_path);
     }
     // A fresh copy of bytes that stay in the library: no need to wait for the disk.
     return finish_new_file(out, false) || fail(CANT_WRITE_FILE, slide_path);

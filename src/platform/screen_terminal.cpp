@@ -228,6 +228,7 @@ bool decode_one(const InputSink& sink, bool final) {
             bool motion = b & 32;
             bool wheel = b & 64;
             if (wheel) return true;
+            if (!motion && (b & 3) == 1) return true;  // the middle button: the mouse driver has two
             if (motion || (b & 3) == 3) {
                 if (sink.mouse_move) sink.mouse_move(x, y);
             } else if (kind == 'm') {
