@@ -84,8 +84,10 @@ void run_conversion(std::string_view extension, std::string& output_path, ErrorC
     if (!input) return;
     output_path = conversion_output_path(extension);
     if (!may_write_output(output_path)) return;
+    // An output that exists already is replaced only once the new one is whole.
+    bool replacing = dos_exists(output_path);
     NewFile output;
-    if (!create_new_file(output, output_path)) {
+    if (!create_new_file(output, replacing ? TEMPORARY_FILE : output_path)) {
         report_error(cant_open);
         return;
     }
@@ -97,7 +99,9 @@ void run_conversion(std::string_view extension, std::string& output_path, ErrorC
     ConvertEnd end = convert(input.get(), out, progress);
     progress_finish(progress);
     input.reset();
-    if (end == ConvertEnd::Done && !finish_new_file(output)) end = ConvertEnd::WriteFailed;
+    if (end == ConvertEnd::Done && !(replacing ? finish_replacing(output, output_path) : finish_new_file(output))) {
+        end = ConvertEnd::WriteFailed;
+    }
     if (end != ConvertEnd::Done) {
         discard_new_file(output);  // never left looking complete
         report_failed_conversion(end, output_path);

@@ -18,7 +18,6 @@ namespace navora {
 
 namespace {
 
-constexpr const char* TEMPORARY_FILE = "NAVORA.$$1";
 constexpr double ASPECT_UNITS = 10000000.0;  // the new form stores the ratio × 10,000,000
 
 // The old form's real aspect as the new form's integer: truncated toward zero,

@@ -13,6 +13,11 @@ namespace navora {
 
 constexpr std::size_t ENTRY_NAME_LIMIT = 8;  // library entry names keep the DOS name length
 
+// The temporary files, in the current directory: a file being rebuilt goes to
+// the first and replaces the old one only when complete; merging also uses the second.
+inline constexpr const char* TEMPORARY_FILE = "NAVORA.$$1";
+inline constexpr const char* SECOND_TEMPORARY_FILE = "NAVORA.$$2";
+
 // The path with its extension replaced by `extension` (given with its dot).
 // Host names are never cut: DOOR.XYZ with ".SLD" is DOOR.SLD, and a long name
 // stays long.

@@ -20,8 +20,8 @@
 namespace navora {
 namespace {
 
-const std::string TEMPORARY_LIBRARY = "NAVORA.$$1";
-const std::string TEMPORARY_SLIDES = "NAVORA.$$2";
+const std::string TEMPORARY_LIBRARY = TEMPORARY_FILE;
+const std::string TEMPORARY_SLIDES = SECOND_TEMPORARY_FILE;
 const std::string ENTRY_SLIDE = "TMPSLD$$.SLD";
 constexpr std::uint64_t OFFSET_LIMIT = 0xFFFFFFFFu;  // offsets are 32-bit on file
 

@@ -69,6 +69,13 @@ SlideRead read_fill(SlideFile& slide, std::int16_t count, SlideRecord& record) {
         SlidePoint vertex{coordinate(slide, point), coordinate(slide, point + 2)};
         if (vertex.y < 0 || record.vertex_count == count) break;  // the end record
         record.vertices[record.vertex_count++] = vertex;
+        // The current kind's end record for a last vertex on y = 0 is that vertex
+        // again (0 negated is 0): it ends the fill, and what follows is not ours.
+        int n = record.vertex_count;
+        if (n == count && n >= 2 && vertex.y == 0 && vertex == record.vertices[n - 2]) {
+            record.vertex_count = static_cast<std::int16_t>(n - 1);
+            break;
+        }
     }
     if (record.vertex_count == 0) return stop(slide, SlideRead::BadFill);
     return SlideRead::Record;

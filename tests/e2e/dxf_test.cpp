@@ -331,6 +331,27 @@ TEST(ConverterErrorTest, DamagedSlidesLeaveNoOutput) {
     }
 }
 
+// Yes to the overwrite question, then a damaged slide: the old output stays.
+TEST(ConverterErrorTest, ADamagedSlideKeepsTheOutputItWouldReplace) {
+    std::vector<std::uint8_t> whole = SlideBuilder{}.vector(1, 2, 3, 4).end().bytes();
+    for (auto [option, output] : {std::pair{"C", "SLIDE.DXF"}, std::pair{"H", "SLIDE.PLT"}}) {
+        SCOPED_TRACE(option);
+        ScratchDir dir;
+        test::write_file(dir / "SLIDE.SLD", std::vector<std::uint8_t>(whole.begin(), whole.end() - 2));
+        test::write_text(dir / output, "old output");
+        auto run = test::run_navora({option, "slide"}, {.cwd = dir.path, .input = "y"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(test::read_file(dir / output).size(), 10u);
+        EXPECT_FALSE(fs::exists(dir / "NAVORA.$$1"));
+
+        test::write_file(dir / "SLIDE.SLD", whole);
+        run = test::run_navora({option, "slide"}, {.cwd = dir.path, .input = "y"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_GT(test::read_file(dir / output).size(), 10u);
+        EXPECT_FALSE(fs::exists(dir / "NAVORA.$$1"));
+    }
+}
+
 TEST(ConverterErrorTest, ArgumentsAndMissingFiles) {
     ScratchDir dir;
     struct Case {

@@ -157,6 +157,21 @@ TEST(SlideFillTest, BothWaysOfWritingAFillReadTheSame) {
     }
 }
 
+TEST(SlideFillTest, ACurrentFillWhoseLastVertexLiesOnTheBottomEdge) {
+    // Its end record repeats (x, 0): it must not be taken for a vertex, or the
+    // next fill's start would be swallowed as the end record.
+    SlideBuilder s;
+    s.fill({{10, 20}, {30, 20}, {20, 0}}, FillStyle::Current).fill({{1, 1}, {2, 2}, {3, 1}}, FillStyle::Current);
+    s.vector(4, 4, 5, 5).end();
+    Decoded d = decode(s.bytes());
+    ASSERT_EQ(d.last, SlideRead::End);
+    ASSERT_EQ(d.records.size(), 3u);
+    EXPECT_EQ(d.records[0].vertex_count, 3);
+    EXPECT_EQ(d.records[0].vertices[2], (SlidePoint{20, 0}));
+    EXPECT_EQ(d.records[1].vertex_count, 3);
+    EXPECT_EQ(d.records[2].kind, RecordKind::Vector);
+}
+
 TEST(SlideFillTest, TheCountedEndRecordIsNotInterpreted) {
     SlideBuilder s;
     s.fill_start(3, 0).fill_record(1, 1).fill_record(2, 2).fill_record(3, 3).fill_record(99, 99);
