@@ -362,6 +362,9 @@ bool extract_current(std::FILE* library, OutputDirectory& directory) {
         slide_path = directory.dos + file;
         std::string key = upper_ascii(file);
         if (directory.names.count(key)) {
+            // The name is taken by something that is no file (a directory): the
+            // slide cannot be created there.
+            if (!dos_exists(slide_path)) return fail(CANT_OPEN_NEW_SLIDE);
             auto given = directory.answers.find(key);
             bool yes = given != directory.answers.end() ? given->second : confirm_overwrite(slide_path);
             directory.answers[key] = yes;

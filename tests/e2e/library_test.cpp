@@ -468,12 +468,16 @@ TEST_F(LibraryTest, FailuresLeaveTheLibraryAsItWas) {
         {{"e", "lib", "nothere"}, "Entry to extract isn't in library: NOTHERE."},
         {{"x", "lib", "a"}, "Incorrect number of arguments."},
         {{"r", "lib", "nothere"}, "Entry to extract isn't in library: NOTHERE."},
+        {{"e", "lib", "a"}, "Can't open new slide file: A.SLD."},  // a directory holds that name
+        {{"r", "lib", "a"}, "Can't open new slide file: A.SLD."},  // so nothing is deleted either
         {{"m", "lib", "lib"}, "Library to merge has no unique entries."},
         {{"m", "lib", "same"}, "Library to merge has no unique entries."},
         {{"m", "lib", "nolib"}, "Can't open library file: NOLIB.SLB."},
         {{"l", "nolib"}, "Can't open library file: NOLIB.SLB."},
     };
     fs::remove(dir / "DOOR.SLD");
+    fs::remove(dir / "A.SLD");
+    fs::create_directory(dir / "A.SLD");
     for (const Case& c : cases) {
         RunResult r = navora(c.args);
         EXPECT_EQ(r.status, 1) << c.args[0] << " " << c.args[2];
