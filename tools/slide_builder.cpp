@@ -126,6 +126,23 @@ void SlideBuilder::write(const std::string& path) const {
     if (!ok) throw std::runtime_error("cannot write " + path);
 }
 
+std::vector<std::uint8_t> library_of(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& slides) {
+    const char signature[] = "AutoCAD Slide Library 1.0\r\n\x1a";
+    std::vector<std::uint8_t> out(32, 0);
+    std::memcpy(out.data(), signature, sizeof signature - 1);
+    auto offset = static_cast<std::uint32_t>(32 + 36 * (slides.size() + 1));
+    for (const auto& [name, data] : slides) {
+        std::uint8_t entry[36] = {};
+        std::memcpy(entry, name.data(), name.size() < 32 ? name.size() : 32);
+        for (int i = 0; i < 4; ++i) entry[32 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+        out.insert(out.end(), entry, entry + 36);
+        offset += static_cast<std::uint32_t>(data.size());
+    }
+    out.insert(out.end(), 36, 0);
+    for (const auto& slide : slides) out.insert(out.end(), slide.second.begin(), slide.second.end());
+    return out;
+}
+
 SlideBuilder mixed_slide(long records, unsigned seed) {
     SlideBuilder slide;
     slide.high_x = 4095;

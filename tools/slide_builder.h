@@ -44,6 +44,11 @@ struct SlideBuilder {
     void put_word(int value);
 };
 
+// A library in the stored layout, written independently of the program's own
+// catalog code: the 32-byte header, one 36-byte entry per slide (name, then the
+// little-endian offset), the all-zero end entry, then the slides in order.
+std::vector<std::uint8_t> library_of(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& slides);
+
 // A slide of `records` mixed records (vectors, offset and common-endpoint
 // vectors, colours and fills) that ends with an end record; for benchmarks.
 SlideBuilder mixed_slide(long records, unsigned seed = 1);

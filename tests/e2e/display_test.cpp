@@ -16,6 +16,7 @@ namespace navora::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using tools::library_of;
 using tools::SlideBuilder;
 
 // Slide colours 0 to 15 on the screen.
@@ -35,24 +36,6 @@ Bytes filled_slide(int colour) {
     SlideBuilder b = vga_slide();
     b.colour(colour).fill({{0, 0}, {639, 0}, {639, 479}, {0, 479}}).end();
     return b.bytes();
-}
-
-// A library of the given entries, laid out as stored libraries are.
-Bytes library_of(const std::vector<std::pair<std::string, Bytes>>& entries) {
-    Bytes lib(32, 0);
-    const char signature[] = "AutoCAD Slide Library 1.0\r\n\x1a";
-    std::memcpy(lib.data(), signature, sizeof signature - 1);
-    std::uint32_t offset = static_cast<std::uint32_t>(32 + 36 * (entries.size() + 1));
-    for (const auto& [name, slide] : entries) {
-        Bytes entry(36, 0);
-        std::memcpy(entry.data(), name.data(), name.size());
-        for (int i = 0; i < 4; ++i) entry[static_cast<std::size_t>(32 + i)] = static_cast<std::uint8_t>(offset >> (8 * i));
-        lib.insert(lib.end(), entry.begin(), entry.end());
-        offset += static_cast<std::uint32_t>(slide.size());
-    }
-    lib.insert(lib.end(), 36, 0);
-    for (const auto& entry : entries) lib.insert(lib.end(), entry.second.begin(), entry.second.end());
-    return lib;
 }
 
 // Banner lines: those that start with the product name, other than the

@@ -419,27 +419,6 @@ TEST_F(GyroviewTest, ErrorsAreReportedBeforeTheScreenOpens) {
 
 // ---- in a terminal -----------------------------------------------------------------
 
-std::string output_of(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-template <typename Condition>
-bool wait_until(Condition condition, int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
 // The terminal's mouse reports (SGR: "ESC [ < button ; column ; row", "m" for a
 // release) typed into a tmux pane: a zoom window spanned over the red left half
 // of the slide leaves no yellow of its right half; leaving gives the terminal

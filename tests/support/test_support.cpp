@@ -100,6 +100,17 @@ void write_text(const fs::path& path, const std::string& text) {
     out << text;
 }
 
+std::string output_of(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
 std::optional<fs::path> samples_dir() {
     const char* override_dir = std::getenv("NAVORA_SAMPLES");
     fs::path dir = override_dir ? fs::path(override_dir) : fs::path(NAVORA_SAMPLES_DIR);

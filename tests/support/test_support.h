@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace navora::test {
@@ -43,6 +45,20 @@ struct ScratchDir {
 std::vector<std::uint8_t> read_file(const fs::path& path);
 void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes);
 void write_text(const fs::path& path, const std::string& text);
+
+// Runs a shell command and gives its standard output.
+std::string output_of(const std::string& command);
+
+// Polls `condition` every 50 ms for up to `seconds`; gives its last answer.
+template <typename Condition>
+bool wait_until(Condition condition, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
 
 // The directory of real CAD slides, or nothing when this clone has none.
 std::optional<fs::path> samples_dir();

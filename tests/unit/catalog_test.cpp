@@ -9,6 +9,7 @@
 
 #include "driver/byte_order.h"
 #include "library/catalog.h"
+#include "slide_builder.h"
 #include "support/test_support.h"
 
 namespace navora {
@@ -17,22 +18,7 @@ namespace {
 using test::ScratchDir;
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A library in the standard layout: header, entries, end entry, slides.
-Bytes library_of(const std::vector<std::pair<std::string, Bytes>>& slides) {
-    Bytes out(LIBRARY_SIGNATURE, LIBRARY_SIGNATURE + LIBRARY_HEADER_SIZE);
-    std::uint32_t offset = static_cast<std::uint32_t>(32 + 36 * (slides.size() + 1));
-    for (const auto& [name, data] : slides) {
-        std::uint8_t entry[36] = {};
-        std::memcpy(entry, name.data(), std::min<std::size_t>(name.size(), 32));
-        write_le32(entry + 32, offset);
-        out.insert(out.end(), entry, entry + 36);
-        offset += static_cast<std::uint32_t>(data.size());
-    }
-    out.insert(out.end(), 36, 0);
-    for (const auto& slide : slides) out.insert(out.end(), slide.second.begin(), slide.second.end());
-    return out;
-}
+using tools::library_of;
 
 void set_offset(Bytes& library, int entry, std::uint32_t offset) { write_le32(library.data() + 32 + 36 * (entry - 1) + 32, offset); }
 

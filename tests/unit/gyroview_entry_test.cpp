@@ -22,26 +22,11 @@ namespace navora {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using tools::library_of;
 
 Bytes filled_slide(int colour) {
     tools::SlideBuilder b;
     return b.colour(colour).fill({{0, 0}, {639, 0}, {639, 479}, {0, 479}}).end().bytes();
-}
-
-// A library laid out as stored libraries are: header, directory, slides.
-Bytes library_of(const std::vector<std::pair<std::string, Bytes>>& entries) {
-    Bytes lib(LIBRARY_SIGNATURE, LIBRARY_SIGNATURE + LIBRARY_HEADER_SIZE);
-    auto offset = static_cast<std::uint32_t>(32 + 36 * (entries.size() + 1));
-    for (const auto& [name, slide] : entries) {
-        Bytes entry(36, 0);
-        std::memcpy(entry.data(), name.data(), name.size());
-        for (int i = 0; i < 4; ++i) entry[static_cast<std::size_t>(32 + i)] = static_cast<std::uint8_t>(offset >> (8 * i));
-        lib.insert(lib.end(), entry.begin(), entry.end());
-        offset += static_cast<std::uint32_t>(slide.size());
-    }
-    lib.insert(lib.end(), 36, 0);
-    for (const auto& entry : entries) lib.insert(lib.end(), entry.second.begin(), entry.second.end());
-    return lib;
 }
 
 std::vector<std::string> error_boxes;
