@@ -30,9 +30,12 @@ Presenter& presenter() {
         switch (display_kind()) {
             case DisplayKind::Window:
                 made = make_window_presenter();
-                if (!made) {
+                if (!made && stdout_is_terminal()) {
                     console_write_error("\nNo window can be opened here; the terminal shows the screen instead.\n");
                     made = make_terminal_presenter();
+                } else if (!made) {
+                    console_write_error("\nNo window can be opened here; the screen is not shown.\n");
+                    made = make_headless_presenter();
                 }
                 break;
             case DisplayKind::Terminal: made = make_terminal_presenter(); break;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -204,7 +205,15 @@ bool window_reachable() {
     static const bool reachable = [] {
         // Ctrl-C in the terminal stays Ctrl-Break: SDL must not take SIGINT.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        return SDL_Init(SDL_INIT_VIDEO) == 0;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        // Without a display SDL falls back to drivers that show nothing.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (name == "offscreen" || name == "dummy" || name == "evdev") {
+            SDL_Quit();
+            return false;
+        }
+        return true;
     }();
     return reachable;
 }
