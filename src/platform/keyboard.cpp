@@ -331,21 +331,27 @@ int bios_peek_key() {
     return type_ahead.empty() ? 0 : type_ahead.front();
 }
 
+namespace {
+// One step of a wait for input: the next script token, or up to 50 ms of the
+// window's or terminal's events. A keyboard that has gone is Ctrl-Break.
+void wait_one_step() {
+    if (keyboard_gone()) on_break();
+    if (script.active) {
+        poll_outside(0);
+        type_next_token();
+    } else {
+        poll_outside(50);
+    }
+}
+}  // namespace
+
 int bios_read_key() {
     load_script();
     if (script.active) apply_ready_tokens();
     if (type_ahead.empty()) {
         poll_outside(0);
         before_wait();
-        while (type_ahead.empty()) {
-            if (keyboard_gone()) on_break();
-            if (script.active) {
-                poll_outside(0);
-                type_next_token();
-            } else {
-                poll_outside(50);
-            }
-        }
+        while (type_ahead.empty()) wait_one_step();
     }
     int key = type_ahead.front();
     type_ahead.pop_front();
@@ -359,15 +365,7 @@ void wait_for_input() {
     if (input_ready()) return;
     before_wait();
     std::uint64_t seen = input_events;
-    while (input_events == seen) {
-        if (keyboard_gone()) on_break();
-        if (script.active) {
-            poll_outside(0);
-            type_next_token();
-        } else {
-            poll_outside(50);
-        }
-    }
+    while (input_events == seen) wait_one_step();
 }
 
 void wait_milliseconds(long milliseconds) {

@@ -491,18 +491,7 @@ struct TerminalPresenter final : Presenter {
     }
 
     void close_graphics() override {
-        if (mouse_reports) {
-            write_now("\x1b[?1016l\x1b[?1003l\x1b[?1006l\x1b[?1000l");
-            mouse_reports = 0;
-        }
-        if (alternate_screen) {
-            write_now("\x1b[0m\x1b[?25h\x1b[?1049l");
-            alternate_screen = 0;
-        }
-        if (raw_mode) {
-            ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
-            raw_mode = 0;
-        }
+        restore_terminal_modes();
         last_frame.clear();
     }
 

@@ -53,9 +53,9 @@ struct Tmux {
     ~Tmux() { run("kill-server"); }
 };
 
-TEST(TerminalScreen, CtrlCDuringGraphicsGivesTheTerminalBack) {
-    if (!have_program("tmux")) GTEST_SKIP() << "tmux is not installed";
-    ScratchDir dir;
+// Shows a test slide in a tmux pane from a shell that records the terminal's
+// settings before and after, and the exit status, in files of `dir`.
+void show_in_tmux(const ScratchDir& dir, Tmux& tmux) {
     write_test_slide(dir / "A.SLD");
     write_text(dir / "run.sh",
                "cd '" + dir.path.string() + "'\n"
@@ -65,8 +65,14 @@ TEST(TerminalScreen, CtrlCDuringGraphicsGivesTheTerminalBack) {
                "echo \"status $?\" > status.txt\n"
                "stty -a > after.txt\n"
                "sleep 60\n");
-    Tmux tmux;
     tmux.run("new-session -d -s test -x 100 -y 40 'sh " + (dir / "run.sh").string() + "'");
+}
+
+TEST(TerminalScreen, CtrlCDuringGraphicsGivesTheTerminalBack) {
+    if (!have_program("tmux")) GTEST_SKIP() << "tmux is not installed";
+    ScratchDir dir;
+    Tmux tmux;
+    show_in_tmux(dir, tmux);
     ASSERT_TRUE(wait_until([&] { return tmux.format("alternate_on") == "1"; }, 10))
         << "the graphics screen did not take the alternate screen";
     // The drawing shows as coloured half blocks.
@@ -87,17 +93,8 @@ TEST(TerminalScreen, CtrlCDuringGraphicsGivesTheTerminalBack) {
 TEST(TerminalScreen, AKeyEndsTheShowAndTheTextScreenComesBack) {
     if (!have_program("tmux")) GTEST_SKIP() << "tmux is not installed";
     ScratchDir dir;
-    write_test_slide(dir / "A.SLD");
-    write_text(dir / "run.sh",
-               "cd '" + dir.path.string() + "'\n"
-               "trap 'true' INT\n"  // the shell itself goes on after Ctrl-C
-               "stty -a > before.txt\n"
-               "NAVORA_DISPLAY=terminal '" NAVORA_EXE "' S A\n"
-               "echo \"status $?\" > status.txt\n"
-               "stty -a > after.txt\n"
-               "sleep 60\n");
     Tmux tmux;
-    tmux.run("new-session -d -s test -x 100 -y 40 'sh " + (dir / "run.sh").string() + "'");
+    show_in_tmux(dir, tmux);
     ASSERT_TRUE(wait_until([&] { return tmux.format("alternate_on") == "1"; }, 10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     tmux.run("send-keys -t test Up");  // an escape sequence, read as one key
