@@ -151,6 +151,13 @@ void check(std::vector<Topic>& topics, const std::set<long>& required) {
                 if (line.text.size() >= 2 && line.text[0] == '*') {
                     fail(line.number, "a line starting with \"*\" would be read as a mark");
                 }
+                // The reader takes at most 79 characters at a time: a longer
+                // line would come apart, whatever its carets hide.
+                if (line.text.size() > navora::HELP_LINE_LIMIT) {
+                    fail(line.number, "the line has " + std::to_string(line.text.size()) +
+                                          " characters; at most " + std::to_string(navora::HELP_LINE_LIMIT) +
+                                          " are read as one line");
+                }
                 if (!choices_closed(line.text)) fail(line.number, "a \"^\" without its partner (write ^^ for one ^)");
                 std::vector<navora::HelpChoice> choices;
                 std::string shown = navora::resolve_help_line(line.text, 0, choices);
