@@ -11,6 +11,7 @@
 #include "library/catalog.h"
 #include "library/library_ops.h"
 #include "platform/dos_files.h"
+#include "platform/graphics.h"
 #include "platform/printer_port.h"
 #include "shell/shell.h"
 #include "shell/shell_windows.h"
@@ -183,13 +184,13 @@ void print_listing() {
 void show_listing() {
     std::vector<std::string> names;
     if (!entry_names_or_message(selected_library, names)) return;
-    pick_from_list(4, 8, 16, 72, names, 0, selected_library);
+    shell_pick_list(4, 8, 16, 72, names, 0, selected_library);
 }
 
 }  // namespace
 
 void list_library_action() {
-    int choice = pick_from_list(11, 38, 14, 51, {"To Printer", "To Screen"}, 0);
+    int choice = shell_pick_list(11, 38, 14, 51, {"To Printer", "To Screen"}, 0);
     if (choice == 0) print_listing();
     if (choice == 1) show_listing();
 }
@@ -201,18 +202,17 @@ namespace {
 // Runs a display operation with the text screen saved and the help key off;
 // entry_mode and print_after_display are 0 again afterwards.
 void run_on_graphics_screen(void (*operation)(), bool on_entry, bool print) {
-    if (!save_text_screen()) {
+    if (!leave_text_screen()) {
         message_box("Not Enough Memory!");
         return;
     }
     entry_mode = on_entry;
     if (print) print_after_display = 1;
-    suspend_global_keys_for_operation();
     operation();
-    restore_global_keys_after_operation();
+    if (graphics_is_open()) close_graph();  // whatever way the operation ended
     if (print) print_after_display = 0;
     entry_mode = false;
-    restore_text_screen();
+    return_to_text_screen();
     close_status();
 }
 

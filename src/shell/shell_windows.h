@@ -1,35 +1,38 @@
-// The shell's windows over the text-window kit: the boxes, lists and input
-// lines that the menu actions open, in the shell's colours, and the windowed
+// The shell's own windows over the text-window kit: the colours of the colour
+// roles, the input window and pick lists the actions open, and the windowed
 // forms of the error line, the status line and the overwrite question.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace navora {
 
-// The error box with one message; waits for a key.
-void message_box(const std::string& text);
+// The colour roles as they are now (they change in the colour menu).
+struct ShellColours {
+    std::uint8_t normal, bold, menu_graphics, highlight, unselectable;
+};
+ShellColours shell_colours();
 
 // A window at rows 12-14, columns 5-75 with `prompt` and an input line of at
-// most `limit` characters. False when the input was cancelled (Escape).
+// most `limit` characters, the text cursor shown while it is read. False when
+// the input was cancelled (Escape).
 bool read_line_window(const std::string& prompt, int limit, std::string& text);
 
 // A pick list at the given corners, single frame in the shell's colours; the
-// index chosen, or -1 when cancelled or when the texts do not fit. A non-empty
-// `title` is set centred in the top frame when the list opens.
-int pick_from_list(int top, int left, int bottom, int right, const std::vector<std::string>& texts, int initial,
-                   const std::string& title = {});
+// index chosen, or -1 when cancelled (or when the list is empty or too wide to
+// show). A non-empty `title` is set centred in the top frame when it opens.
+int shell_pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& texts, int initial,
+                    const std::string& title = {});
 
-// The whole text screen saved and put back around a graphics operation; false
-// when there is no memory for the copy.
-bool save_text_screen();
-void restore_text_screen();
+// The error box with one message; waits for a key.
+void message_box(const std::string& text);
 
-// The global keys (the help key) are off while an operation runs.
-void suspend_global_keys_for_operation();
-void restore_global_keys_after_operation();
+// The whole text screen kept while a graphics operation runs, and the global
+// keys (the help key) off meanwhile. False when there is no memory for the copy.
+bool leave_text_screen();
+void return_to_text_screen();
 
 // Installs the windowed report_error, show_status and overwrite question.
 void install_shell_reporting();
