@@ -12,6 +12,8 @@
 
 namespace navora {
 
+void (*on_text_wait)() = nullptr;
+
 namespace {
 
 struct GlobalKey {
@@ -78,6 +80,7 @@ TextEvent read_text_event(bool clicks, bool hot_keys) {
             return {TextEvent::Key, key};
         }
         text_show_now();
+        if (on_text_wait) on_text_wait();
         // Clicks that nobody here takes are dropped, so they cannot pile up.
         if (mouse_present) {
             MouseReleases left = mouse_release_count(LEFT_BUTTON);

@@ -43,6 +43,14 @@ bool window_place(WindowHandle window, WindowPlace& place);
 // Writes one cell of the active window's inside (clipped), no cursor move.
 void window_put_cell(int row, int column, std::uint8_t character, std::uint8_t colour);
 
+// Writes text into any open window, active or not, at a row and column
+// counted from the inside's corner; -1 and the inside's size reach the frame.
+// Cut to the window's rectangle; the cursor does not move.
+void put_cells(WindowHandle window, int row, int column, std::string_view text, std::uint8_t colour);
+
+// Called at every wait of the kit with the screen as shown (tests).
+extern void (*on_text_wait)();
+
 // Beeps so far (tests count them).
 extern int text_beep_count;
 

@@ -345,6 +345,15 @@ void window_put_cell(int row, int column, std::uint8_t character, std::uint8_t c
     changed();
 }
 
+void put_cells(WindowHandle handle, int row, int column, std::string_view text, std::uint8_t colour) {
+    KitWindow* w = find(handle);
+    if (!w) return;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        w->put(row + w->border(), column + static_cast<int>(i) + w->border(), static_cast<std::uint8_t>(text[i]), colour);
+    }
+    changed();
+}
+
 void window_clear() {
     KitWindow* w = active();
     if (!w) return;
