@@ -17,6 +17,8 @@ constexpr std::size_t ENTRY_NAME_LIMIT = 8;  // library entry names keep the DOS
 // the first and replaces the old one only when complete; merging also uses the second.
 inline constexpr const char* TEMPORARY_FILE = "NAVORA.$$1";
 inline constexpr const char* SECOND_TEMPORARY_FILE = "NAVORA.$$2";
+// Where the menu shell extracts a library entry to convert it; removed afterwards.
+inline constexpr const char* ENTRY_SLIDE_FILE = "TMPSLD$$.SLD";
 
 // The path with its extension replaced by `extension` (given with its dot).
 // Host names are never cut: DOOR.XYZ with ".SLD" is DOOR.SLD, and a long name

@@ -22,7 +22,6 @@ namespace {
 
 const std::string TEMPORARY_LIBRARY = TEMPORARY_FILE;
 const std::string TEMPORARY_SLIDES = SECOND_TEMPORARY_FILE;
-const std::string ENTRY_SLIDE = "TMPSLD$$.SLD";
 constexpr std::uint64_t OFFSET_LIMIT = 0xFFFFFFFFu;  // offsets are 32-bit on file
 
 // Reports and gives false, so that a failure reads `return fail(...)`; in the
@@ -355,7 +354,7 @@ bool extract_current(std::FILE* library, OutputDirectory& directory) {
     bool created = false;
     bool replacing = false;
     if (entry_mode) {
-        slide_path = ENTRY_SLIDE;  // always written, over any old one
+        slide_path = ENTRY_SLIDE_FILE;  // always written, over any old one
         created = create_new_file(out, slide_path);
     } else {
         std::string file = extracted_file_name(name);
