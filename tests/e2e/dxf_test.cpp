@@ -168,11 +168,15 @@ constexpr Form FORMS[] = {{"new", 2, false}, {"new big-endian", 2, true}, {"old"
 
 using Records = std::function<void(SlideBuilder&)>;
 
-SlideBuilder slide_in(const Form& form, double aspect, const Records& records) {
+// A screen 1500 × 1000 pixels with the aspect 1: each pixel is 1.5 times as
+// high as it is wide, so every y is multiplied by the y factor 1.5.
+SlideBuilder slide_in(const Form& form, const Records& records) {
     SlideBuilder s;
     s.level = form.level;
     s.big_endian = form.big_endian;
-    s.aspect_ratio = aspect;
+    s.high_x = 1500;
+    s.high_y = 1000;
+    s.aspect_ratio = 1.0;
     records(s);
     s.end();
     return s;
@@ -181,12 +185,12 @@ SlideBuilder slide_in(const Form& form, double aspect, const Records& records) {
 struct LineCase {
     const char* what;
     Records records;
-    std::vector<Line> expected;  // y already × aspect 1.5, not truncated
+    std::vector<Line> expected;  // y already × the y factor 1.5, not truncated
 };
 
 std::vector<LineCase> line_cases() {
     std::vector<LineCase> cases;
-    cases.push_back({"aspect 1.5", [](SlideBuilder& s) { s.vector(10, 3, 20, 5); }, {{0, 10, 4.5, 20, 7.5}}});
+    cases.push_back({"y factor 1.5", [](SlideBuilder& s) { s.vector(10, 3, 20, 5); }, {{0, 10, 4.5, 20, 7.5}}});
     cases.push_back({"negative products", [](SlideBuilder& s) { s.vector(7, -3, 0, -1); }, {{0, 7, -4.5, 0, -1.5}}});
     cases.push_back({"offset and common-endpoint vectors start from the last point",
                      [](SlideBuilder& s) {
@@ -225,7 +229,7 @@ TEST(DxfFileTest, EveryRecordKindInEveryFormGivesTheSameLines) {
         std::string ascii_of_first_form;
         for (const Form& form : FORMS) {
             SCOPED_TRACE(std::string(c.what) + ", " + form.name + " form");
-            SlideBuilder slide = slide_in(form, 1.5, c.records);
+            SlideBuilder slide = slide_in(form, c.records);
 
             Converted ascii = convert("C", slide, ".DXF");
             ASSERT_EQ(ascii.run.status, 0) << ascii.run.err;
@@ -248,9 +252,7 @@ TEST(DxfFileTest, EveryRecordKindInEveryFormGivesTheSameLines) {
 }
 
 TEST(DxfFileTest, AsciiLineGroupsAreTheExactText) {
-    SlideBuilder s;
-    s.aspect_ratio = 1.5;
-    s.colour(3).vector(10, 3, 20, 5).end();
+    SlideBuilder s = slide_in(FORMS[0], [](SlideBuilder& b) { b.colour(3).vector(10, 3, 20, 5); });
     Converted ascii = convert("C", s, ".DXF");
     EXPECT_NE(ascii.text().find("0\r\nLINE\r\n8\r\n3\r\n10\r\n10\r\n20\r\n4\r\n11\r\n20\r\n21\r\n7\r\n0\r\nENDSEC\r\n"),
               std::string::npos);
