@@ -69,6 +69,8 @@ void select_printer_from(const std::string& path) {
     if (read_printer_record(file.get(), choice, chosen)) {
         program_settings.printer = chosen;
         changes_made = true;
+    } else {
+        report_error(CANT_OPEN_PRINTER_FILE);  // the file changed under the list: the printer stays
     }
     show_status("");
 }

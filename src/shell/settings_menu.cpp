@@ -1,6 +1,15 @@
 #include "shell/settings_menu.h"
 
+#include <string>
+#include <vector>
+
+#include "driver/errors.h"
 #include "driver/program.h"
+#include "platform/text_menus.h"
+#include "platform/text_windows.h"
+#include "print/printer_file.h"
+#include "shell/save_settings.h"
+#include "shell/shell_windows.h"
 
 namespace navora {
 
@@ -99,16 +108,184 @@ void set_color_role(ProgramSettings& settings, ColorRole role, int value) {
 
 int color_index(int value) { return COLOR_INDEXES[static_cast<std::size_t>(value & 0x0F)]; }
 
-// ---- the windowed actions (built on the text-window kit) --------------------------
+// ---- the windowed actions -----------------------------------------------------------
 
-void pick_page_orientation() {}
-void pick_plot_optimization() {}
-void pick_lpt_port() {}
-void pick_display_type() {}
-void pick_dxf_format() {}
-void pick_show_names() {}
-void pick_printer() {}
-void adjust_colors() {}
-void save_defaults() {}
+namespace {
+
+void run_settings_list(SettingsList list) {
+    const SettingsListForm& form = settings_list_form(list);
+    std::vector<std::string> choices(form.choices, form.choices + form.choice_count);
+    int choice = shell_pick_list(form.top, form.left, form.bottom, form.right, choices, settings_initial_choice(list));
+    if (choice >= 0) store_settings_choice(list, choice);
+}
+
+}  // namespace
+
+void pick_page_orientation() { run_settings_list(SettingsList::PageOrientation); }
+void pick_plot_optimization() { run_settings_list(SettingsList::PlotOptimization); }
+void pick_lpt_port() { run_settings_list(SettingsList::LptPort); }
+void pick_display_type() { run_settings_list(SettingsList::DisplayType); }
+void pick_dxf_format() { run_settings_list(SettingsList::DxfFormat); }
+void pick_show_names() { run_settings_list(SettingsList::ShowNames); }
+
+// ---- the printer pick list ------------------------------------------------------------
+
+namespace {
+
+void title_printer_list() {
+    std::uint8_t bold = shell_colours().bold;
+    window_title(" Available Printers ", bold);
+    window_caption(" ESC Aborts ", 8, bold);
+}
+
+int printer_list_window(const std::vector<std::string>& names, int preselected) {
+    ShellColours colours = shell_colours();
+    PickList look;
+    look.top = 4;
+    look.left = 20;
+    look.bottom = 24;
+    look.right = 48;
+    look.frame_colour = colours.menu_graphics;
+    look.text_colour = colours.normal;
+    look.bar_colour = colours.highlight;
+    look.mark_colour = colours.bold;
+    // No record named like the printer in use: the bar starts on the first.
+    look.initial = preselected >= 0 ? preselected : 0;
+    look.on_open = title_printer_list;
+    int choice = pick_from_list(look, names);
+    return choice == PICK_CANCELLED ? -1 : choice;
+}
+
+}  // namespace
+
+void pick_printer() {
+    printer_pick_list = printer_list_window;
+    select_printer();
+}
+
+// ---- the colour menu ------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint8_t HORIZONTAL_LINE = 196;
+constexpr int ROLE_NAME_END = 24;  // the Current Colors names end in this column
+
+WindowHandle current_colors_window = NO_WINDOW;
+
+// " Current Colors ": each role's colour by name, written in that colour.
+void draw_current_colors() {
+    ShellColours colours = shell_colours();
+    if (current_colors_window == NO_WINDOW || !window_activate(current_colors_window)) {
+        current_colors_window = open_window(3, 0, 21, 26, FrameStyle::Single, colours.menu_graphics, colours.normal);
+        if (current_colors_window == NO_WINDOW) return;
+        window_title(" Current Colors ", colours.bold);
+    }
+    window_clear();
+    for (int role = 0; role < COLOR_ROLE_COUNT; ++role) {
+        int value = color_role_value(program_settings, static_cast<ColorRole>(role));
+        std::string name = COLOR_NAMES[color_index(value)];
+        window_write_at(role, ROLE_NAME_END + 1 - static_cast<int>(name.size()), name, static_cast<std::uint8_t>(value));
+    }
+}
+
+void choose_color(ColorRole role) {
+    std::vector<std::string> names(COLOR_NAMES, COLOR_NAMES + COLOR_COUNT);
+    int choice = shell_pick_list(3, 0, 20, 26, names, color_index(color_role_value(program_settings, role)));
+    if (choice < 0) return;
+    changes_made = true;
+    set_color_role(program_settings, role, COLOR_VALUES[static_cast<std::size_t>(choice)]);
+    draw_current_colors();
+}
+
+template <int Role>
+void choose_color_for() {
+    choose_color(static_cast<ColorRole>(Role));
+}
+
+constexpr MenuRoutine CHOOSE_COLOR[COLOR_ROLE_COUNT] = {
+    choose_color_for<0>, choose_color_for<1>, choose_color_for<2>, choose_color_for<3>,
+    choose_color_for<4>, choose_color_for<5>, choose_color_for<6>,
+};
+
+void title_color_menu() {
+    std::uint8_t bold = shell_colours().bold;
+    window_title(" Color Menu ", bold);
+    window_caption(" ESC to Params ", 4, bold);
+}
+
+// The colour menu with the colours as they are now.
+MenuTree build_color_menu() {
+    ShellColours colours = shell_colours();
+    MenuTree tree;
+    Menu menu;
+    menu.top = 3;
+    menu.left = 27;
+    menu.bottom = 21;
+    menu.right = 50;
+    menu.frame_colour = colours.menu_graphics;
+    menu.window_colour = colours.normal;
+    menu.direction = MenuDirection::Vertical;
+    menu.bar_width = 26;
+    menu.text_offset = 1;
+    menu.text_colour = colours.normal;
+    menu.letter_colour = colours.bold;
+    menu.disabled_colour = colours.unselectable;
+    menu.bar_colour = colours.highlight;
+    menu.on_open = title_color_menu;
+    int index = add_menu(tree, menu);
+    for (int role = 0; role < COLOR_ROLE_COUNT; ++role) {
+        const ColorRoleItem& item = COLOR_ROLES[role];
+        // The error colour is drawn nowhere in the menus: they need no rebuilding.
+        bool stays = static_cast<ColorRole>(role) == ColorRole::ErrorText;
+        add_item(tree, index, {.row = role, .column = 1, .text = item.text, .letter = item.letter, .id = role + 1,
+                               .flags = stays ? ITEM_STAY_OPEN : std::uint8_t{0}, .action = CHOOSE_COLOR[role],
+                               .help = static_cast<std::uint16_t>(item.help_category)});
+    }
+    return tree;
+}
+
+}  // namespace
+
+void adjust_colors() {
+    ShellColours colours = shell_colours();
+    WindowHandle choices = open_window(3, 51, 21, 79, FrameStyle::Single, colours.menu_graphics, colours.normal);
+    if (choices == NO_WINDOW) return;
+    window_title(" Color Choices ", colours.bold);
+    const std::string sample(5, static_cast<char>(HORIZONTAL_LINE));
+    for (int i = 0; i < COLOR_COUNT; ++i) {
+        window_write_at(i, 1, COLOR_NAMES[i], colours.normal);
+        window_write_at(i, 16, sample, COLOR_VALUES[static_cast<std::size_t>(i)]);  // on black
+    }
+    current_colors_window = NO_WINDOW;
+    for (;;) {
+        MenuTree menu = build_color_menu();
+        draw_current_colors();
+        if (run_menu(menu, 0) == MENU_ESCAPED) break;
+    }
+    if (current_colors_window != NO_WINDOW && window_activate(current_colors_window)) window_close();
+    current_colors_window = NO_WINDOW;
+    if (window_activate(choices)) window_close();
+}
+
+// ---- saving -------------------------------------------------------------------------
+
+void save_defaults() {
+    ShellColours colours = shell_colours();
+    if (open_window(8, 8, 10, 72, FrameStyle::Single, colours.menu_graphics, colours.normal) == NO_WINDOW) return;
+    window_title(" Changes Made ", colours.bold);
+    // Always dark cyan on black, whatever the colour roles are.
+    const std::string question = "Save changes as defaults [Y/N]?";
+    constexpr std::uint8_t QUESTION_COLOUR = 3;
+    window_write_centred(0, question, QUESTION_COLOUR);
+    int after = (window_inside_columns() - static_cast<int>(question.size())) / 2 + static_cast<int>(question.size());
+    window_goto(0, after + 1);
+    window_set_text_colour(QUESTION_COLOUR);
+    bool yes = ask_yes_no_window();
+    window_close();
+    if (!yes) return;
+    show_status("Wait a sec... Updating EXE File...");
+    if (!save_program_settings()) error_box("Ooops... Couldn't change EXE file.");
+    show_status("");
+}
 
 }  // namespace navora
