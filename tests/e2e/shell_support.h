@@ -24,6 +24,7 @@ struct ShellScreens {
     RunResult run;
     std::vector<std::vector<std::u32string>> text;  // per snapshot: 25 rows of 80 cells
     std::vector<std::vector<std::string>> attr;     // per snapshot: 25 rows of hex attributes
+    std::vector<std::string> order;                 // every snapshot's name in order: "0001.txt", "0002.png"
 
     std::size_t count() const { return text.size(); }
     // Row `row` of snapshot `index` (negative counts from the last), as UTF-8.
@@ -131,8 +132,10 @@ inline ShellScreens run_shell_with_keys(const fs::path& cwd, const std::string& 
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(snaps)) {
         if (entry.path().extension() == ".txt") files.push_back(entry.path());
+        if (entry.path().extension() != ".attr") screens.order.push_back(entry.path().filename().string());
     }
     std::sort(files.begin(), files.end());
+    std::sort(screens.order.begin(), screens.order.end());
     for (const fs::path& file : files) {
         std::vector<std::u32string> rows;
         for (const std::string& line : lines_of_file(file)) rows.push_back(utf8_decode(line));
