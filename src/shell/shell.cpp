@@ -438,6 +438,8 @@ void run_shell() {
 
     clear_text_screen(attribute_at_cursor());
     text_cursor_restore();
+    // The terminal is given back before the closing lines are written to it.
+    text_video_end();
 }
 
 }  // namespace navora

@@ -14,7 +14,7 @@
 namespace navora::test {
 
 inline TextScreen waited_screen;
-inline int waits_seen = 0;
+inline int wait_count = 0;
 
 struct TextKitTest : ::testing::Test {
     static void SetUpTestSuite() {
@@ -27,10 +27,10 @@ struct TextKitTest : ::testing::Test {
         clear_text_screen(0x07);
         text_cursor_hide();
         help_category = 0;
-        waits_seen = 0;
+        wait_count = 0;
         on_text_wait = [] {
             waited_screen = text_screen;
-            ++waits_seen;
+            ++wait_count;
         };
     }
     void TearDown() override {
@@ -50,6 +50,7 @@ struct TextKitTest : ::testing::Test {
     }
     static std::string row_text(int row) { return row_text(text_screen, row); }
     static const TextScreen& last_wait_screen() { return waited_screen; }
+    static int waits_seen() { return wait_count; }
 };
 
 }  // namespace navora::test
