@@ -117,11 +117,12 @@ inline std::vector<std::string> lines_of_file(const fs::path& path) {
 // Runs the program without arguments in `cwd`, headless, with the key script,
 // and reads every text snapshot it wrote.
 inline ShellScreens run_shell_with_keys(const fs::path& cwd, const std::string& keys,
-                                        const std::map<std::string, std::string>& env = {}) {
+                                        const std::map<std::string, std::string>& env = {},
+                                        const RunOptions& how = {}) {
     fs::path snaps = cwd.parent_path() / (cwd.filename().string() + "-screens");
     fs::remove_all(snaps);
     fs::create_directories(snaps);
-    RunOptions options;
+    RunOptions options = how;  // which program file, and how argv[0] is spelled
     options.cwd = cwd;
     options.env = env;
     options.env["NAVORA_DISPLAY"] = "headless";

@@ -74,7 +74,7 @@ RunResult run_navora(const std::vector<std::string>& args, const RunOptions& opt
         std::vector<std::string> copies = args;
         for (auto& arg : copies) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        ::execv(NAVORA_EXE, argv.data());
+        ::execv(options.executable.c_str(), argv.data());
         ::_exit(127);
     }
     RunResult result;

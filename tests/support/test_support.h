@@ -30,6 +30,7 @@ struct RunOptions {
     std::map<std::string, std::string> env;    // added to (or replacing) the environment
     std::optional<std::string> input;          // standard input; none: /dev/null
     std::string program = NAVORA_EXE;          // how argv[0] is spelled
+    std::string executable = NAVORA_EXE;       // the file run (a copy, for tests that change it)
     int timeout_seconds = 60;
 };
 
