@@ -315,6 +315,10 @@ Outcome run_level(Level& level) {
                     move_to(level, first_enabled_from(level, 0));
                 } else if (key == KEY_END) {
                     move_to(level, step(level, 0, -1));
+                } else if (m.letters_only_move && (key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP ||
+                                                   key == KEY_DOWN)) {
+                    // Choices stand about a page: every arrow moves the bar.
+                    move_to(level, step(level, level.current, key == KEY_LEFT || key == KEY_UP ? -1 : 1));
                 } else if (parent_horizontal && !horizontal && (key == KEY_LEFT || key == KEY_RIGHT)) {
                     outcome = {key == KEY_LEFT ? Outcome::Left : Outcome::Right};
                     ends = true;

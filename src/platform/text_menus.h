@@ -108,7 +108,8 @@ struct Menu {
     int initial_id = 0;  // the item the bar starts on; 0: the first item
     // Runs right after the menu's window opens (to set a title or caption).
     MenuRoutine on_open = nullptr;
-    // Choice mode: a letter only moves the bar; only Enter (or a click) selects.
+    // Choice mode: a letter only moves the bar, as do all four arrows; only
+    // Enter (or a click) selects.
     bool letters_only_move = false;
     std::vector<MenuItem> items;
 };

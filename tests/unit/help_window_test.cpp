@@ -98,8 +98,8 @@ TEST_F(HelpWindowTest, ChoicesAreBoldLettersMoveAndEnterFollows) {
     write_help({{34, "Printer", "See ^Printing^ and ^Colors^ for details\n*E\n"},
                 {50, "colors", "All about colours.\n*E\n"},
                 {51, "Printing", "About printing.\n*E\n"}});
-    help_on(34, "c p c Enter Esc");
-    ASSERT_EQ(screens.size(), 5u);
+    help_on(34, "c p c Left Right Enter Esc");
+    ASSERT_EQ(screens.size(), 7u);
     const TextScreen& first = screens[0];
     EXPECT_EQ(text_row(first, 0), "See Printing and Colors for details");
     // Screen row 3, column 1 + window column; the bar starts on the first choice.
@@ -113,8 +113,11 @@ TEST_F(HelpWindowTest, ChoicesAreBoldLettersMoveAndEnterFollows) {
     EXPECT_EQ(screens[2].attributes[3][1 + 4], program_settings.highlight_color);
     EXPECT_EQ(screens[3].attributes[3][1 + 17], program_settings.highlight_color);
     EXPECT_EQ(text_row(screens[3], 0), "See Printing and Colors for details");
+    // The arrows move it too.
+    EXPECT_EQ(screens[4].attributes[3][1 + 4], program_settings.highlight_color);
+    EXPECT_EQ(screens[5].attributes[3][1 + 17], program_settings.highlight_color);
     // Enter shows the category named COLORS, colors or Colors.
-    EXPECT_EQ(text_row(screens[4], 0), "All about colours.");
+    EXPECT_EQ(text_row(screens[6], 0), "All about colours.");
 }
 
 TEST_F(HelpWindowTest, AChoiceNamingNoCategoryShowsTheCurrentOneAgain) {
