@@ -182,6 +182,14 @@ std::string program_directory() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string program_data_file(const std::string& file_name) {
+    const std::string directory = program_directory();
+    const std::string beside = directory + file_name;
+    if (directory.empty() || ::access(beside.c_str(), F_OK) == 0) return beside;
+    const std::string shared = directory + "../share/navora/" + file_name;
+    return ::access(shared.c_str(), F_OK) == 0 ? shared : beside;
+}
+
 // ---- files removed by a Ctrl-Break --------------------------------------------
 
 namespace {
