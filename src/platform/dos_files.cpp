@@ -186,7 +186,9 @@ std::string program_data_file(const std::string& file_name) {
     const std::string directory = program_directory();
     const std::string beside = directory + file_name;
     if (directory.empty() || ::access(beside.c_str(), F_OK) == 0) return beside;
-    const std::string shared = directory + "../share/navora/" + file_name;
+    // directory ends in "/": its parent is up to the slash before its last name.
+    const std::size_t parent_end = directory.size() > 1 ? directory.find_last_of('/', directory.size() - 2) : 0;
+    const std::string shared = directory.substr(0, parent_end + 1) + "share/navora/" + file_name;
     return ::access(shared.c_str(), F_OK) == 0 ? shared : beside;
 }
 
