@@ -250,7 +250,7 @@ ssize_t read_entry_bytes(void* cookie, char* buffer, std::size_t size) {
 }  // namespace
 
 bool catalog_slide_complete(std::FILE* library, const SlideExtent& extent) {
-    if (extent.size() == 0 || std::fflush(library) != 0) return false;
+    if (extent.size() == 0) return false;
     EntryBytes bytes{::fileno(library), static_cast<off_t>(extent.start), static_cast<off_t>(extent.end)};
     cookie_io_functions_t functions{};
     functions.read = read_entry_bytes;
