@@ -74,10 +74,10 @@ inline void put_decimal(OutputBlock& out, long value) {
 
 // ---- coordinates --------------------------------------------------------------
 
-// y × aspect, truncated toward zero into a 16-bit value (held at the ends of the
-// 16-bit range rather than wrapped round to the other sign).
-inline std::int16_t scaled_y(std::int16_t y, double aspect) {
-    double product = std::trunc(y * aspect);
+// y × the slide's y factor, truncated toward zero into a 16-bit value (held at
+// the ends of the 16-bit range rather than wrapped round to the other sign).
+inline std::int16_t scaled_y(std::int16_t y, double y_factor) {
+    double product = std::trunc(y * y_factor);
     if (!(product > -32768.0)) return product != product ? 0 : -32768;
     if (product > 32767.0) return 32767;
     return static_cast<std::int16_t>(product);

@@ -221,6 +221,16 @@ std::string program_directory() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string program_data_file(const std::string& file_name) {
+    const std::string directory = program_directory();
+    const std::string beside = directory + file_name;
+    if (directory.empty() || ::access(beside.c_str(), F_OK) == 0) return beside;
+    // directory ends in "/": its parent is up to the slash before its last name.
+    const std::size_t parent_end = directory.size() > 1 ? directory.find_last_of('/', directory.size() - 2) : 0;
+    const std::string shared = directory.substr(0, parent_end + 1) + "share/navora/" + file_name;
+    return ::access(shared.c_str(), F_OK) == 0 ? shared : beside;
+}
+
 // ---- files removed by a Ctrl-Break --------------------------------------------
 
 namespace {

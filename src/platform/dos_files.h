@@ -72,6 +72,11 @@ bool still_names(const std::string& dos_path, std::FILE* file);
 std::string program_file_path();
 std::string program_directory();
 
+// Where one of the program's data files (the printer file, the help file) is:
+// beside the program, else in ../share/navora/ of its directory (an installed
+// program); the place beside the program when neither holds it.
+std::string program_data_file(const std::string& file_name);
+
 // Files that a Ctrl-Break must not leave behind (temporary files, outputs being
 // written). The break handler removes them with async-signal-safe calls only.
 void remove_on_break(const std::string& host_file);
