@@ -8,6 +8,7 @@
 #include "convert/converters.h"
 #include "display/display_ops.h"
 #include "driver/errors.h"
+#include "export/export.h"
 #include "library/library_ops.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
@@ -161,6 +162,9 @@ void on_break() {
 // ---- start ----------------------------------------------------------------------
 
 int navora_main(int argc, char** argv) {
+    // Pictures (--to) are a command of their own, beside the option letters.
+    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (export_requested(arguments)) return export_main(arguments);
     at_program_end(write_completion);
     install_break_handler(on_break);
     argument_count = static_cast<std::int16_t>(std::min(argc, 32767));
