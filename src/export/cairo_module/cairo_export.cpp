@@ -6,10 +6,14 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <zlib.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "export/export_module.h"
 
@@ -36,6 +40,86 @@ cairo_status_t write_through(void* closure, const unsigned char* bytes, unsigned
         return CAIRO_STATUS_WRITE_ERROR;
     }
     return CAIRO_STATUS_SUCCESS;
+}
+
+// ---- PNG ----------------------------------------------------------------------------
+// Written here rather than by cairo's own writer, which compresses at zlib's
+// default level: that took two thirds of the time of a dense slide. Runs of
+// equal bytes at the fastest level, with no row filter, give files about as
+// small, written several times faster: a slide is mostly runs of background.
+
+void put_be32(std::vector<unsigned char>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+bool write_chunk(Document& d, const char* type, const unsigned char* data, std::size_t length) {
+    std::vector<unsigned char> head;
+    put_be32(head, static_cast<std::uint32_t>(length));
+    head.insert(head.end(), type, type + 4);
+    uLong crc = crc32(0L, head.data() + 4, 4);
+    if (length > 0) crc = crc32(crc, data, static_cast<uInt>(length));
+    std::vector<unsigned char> tail;
+    put_be32(tail, static_cast<std::uint32_t>(crc));
+    return d.write(d.context, head.data(), 8) && (length == 0 || d.write(d.context, data, static_cast<unsigned>(length))) &&
+           d.write(d.context, tail.data(), 4);
+}
+
+// The image as 8-bit RGB (an opaque page) or RGBA (a transparent one); cairo
+// holds native-endian words of premultiplied alpha, red, green, blue.
+bool write_png(Document& d) {
+    cairo_surface_flush(d.surface);
+    const int width = cairo_image_surface_get_width(d.surface);
+    const int height = cairo_image_surface_get_height(d.surface);
+    const int stride = cairo_image_surface_get_stride(d.surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(d.surface);
+    const bool alpha = cairo_image_surface_get_format(d.surface) == CAIRO_FORMAT_ARGB32;
+    const std::size_t channels = alpha ? 4 : 3;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!pixels || !d.write(d.context, signature, 8)) return false;
+    std::vector<unsigned char> header;
+    put_be32(header, static_cast<std::uint32_t>(width));
+    put_be32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, static_cast<unsigned char>(alpha ? 6 : 2), 0, 0, 0});
+    if (!write_chunk(d, "IHDR", header.data(), header.size())) return false;
+
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+    std::vector<unsigned char> row(1 + channels * static_cast<std::size_t>(width));
+    std::vector<unsigned char> packed(1 << 16);
+    bool ok = true;
+    for (int y = 0; ok && y <= height; ++y) {
+        const bool last = y == height;
+        if (!last) {
+            const auto* words = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::size_t>(y) * stride);
+            unsigned char* out = row.data();
+            *out++ = 0;  // no filter
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t p = words[x];
+                unsigned a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (alpha && a != 0xFF && a != 0) {
+                    r = (r * 255 + a / 2) / a;
+                    g = (g * 255 + a / 2) / a;
+                    b = (b * 255 + a / 2) / a;
+                }
+                *out++ = static_cast<unsigned char>(r);
+                *out++ = static_cast<unsigned char>(g);
+                *out++ = static_cast<unsigned char>(b);
+                if (alpha) *out++ = static_cast<unsigned char>(a);
+            }
+            z.next_in = row.data();
+            z.avail_in = static_cast<uInt>(row.size());
+        }
+        do {
+            z.next_out = packed.data();
+            z.avail_out = static_cast<uInt>(packed.size());
+            int result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            if (result == Z_STREAM_ERROR) ok = false;
+            std::size_t produced = packed.size() - z.avail_out;
+            if (ok && produced > 0) ok = write_chunk(d, "IDAT", packed.data(), produced);
+        } while (ok && (z.avail_out == 0 || (last && z.avail_in > 0)));
+    }
+    deflateEnd(&z);
+    return ok && write_chunk(d, "IEND", nullptr, 0);
 }
 
 void set_rgb(cairo_t* cr, std::uint32_t rgb) {
@@ -211,10 +295,7 @@ int end_page(void* document) {
     if (cairo_status(d.cr) != CAIRO_STATUS_SUCCESS) d.ok = false;
     switch (d.format) {
         case NAVORA_EXPORT_PNG:
-            cairo_surface_flush(d.surface);
-            if (d.ok && cairo_surface_write_to_png_stream(d.surface, write_through, &d) != CAIRO_STATUS_SUCCESS) {
-                d.ok = false;
-            }
+            if (d.ok && !write_png(d)) d.ok = false;
             drop_page(d);
             break;
         case NAVORA_EXPORT_SVG:
