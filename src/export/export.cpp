@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -246,6 +247,7 @@ struct Input {
 struct Source {
     std::FILE* file = nullptr;
     std::uint64_t offset = 0;
+    std::uint64_t end = UINT64_MAX;  // an entry's slide ends where the next begins
     std::string title;  // for messages: HOUSE.SLD, DEMO.SLB(HOUSE)
     std::string name;   // outputs: HOUSE, DEMO-HOUSE
     std::string label;  // sheets and outlines: HOUSE
@@ -347,29 +349,27 @@ bool for_each_source(Input& input, const std::function<void(Source&)>& each) {
         each(source);
         return true;
     }
-    auto visit = [&](const std::string& entry) {
-        source.offset = current_entry.offset;
+    // With the stream just after the entry: its name, and its extent from the next one.
+    auto visit = [&]() {
+        const std::string entry = entry_name(current_entry);
+        auto extent = catalog_entry_extent(input.file.get());
+        if (!extent) return false;
+        source.offset = extent->start;
+        source.end = extent->end;
         source.title = input.path + "(" + entry + ")";
         source.name = input.name + "-" + file_safe(entry);
         source.label = entry;
         each(source);
-    };
-    if (input.kind == InputKind::Entry) {
-        if (catalog_find(input.file.get(), input.entry) != CatalogResult::Found) {
-            complain(DAMAGED_LIBRARY, input.path);
-            return false;
-        }
-        visit(entry_name(current_entry));
         return true;
+    };
+    bool read = true;
+    if (input.kind == InputKind::Entry) {
+        read = catalog_find(input.file.get(), input.entry) == CatalogResult::Found && visit();
+    } else {
+        for (long k = 1; read && k <= input.entries; ++k) read = catalog_read_entry_at(input.file.get(), k) && visit();
     }
-    for (long k = 1; k <= input.entries; ++k) {
-        if (!catalog_read_entry_at(input.file.get(), k)) {
-            complain(DAMAGED_LIBRARY, input.path);
-            return false;
-        }
-        visit(entry_name(current_entry));
-    }
-    return true;
+    if (!read) complain(DAMAGED_LIBRARY, input.path);
+    return read;
 }
 
 // ---- slides -------------------------------------------------------------------------
@@ -389,13 +389,16 @@ bool check_source(const Source& source, SlideHeader& header) {
         complain(DAMAGED_SLIDE, source.title + " (it ends inside its header or gives no screen size)");
         return false;
     }
-    switch (draw_slide_records(slide, Placement{}, Background::Black, nullptr)) {
-        case SlideRead::End: header = slide.header; return true;
-        case SlideRead::BadFill:
-            complain(DAMAGED_SLIDE, source.title + " (a solid fill has an impossible vertex count)");
-            return false;
-        default: complain(DAMAGED_SLIDE, source.title + " (it ends before its end-of-slide record)"); return false;
+    SlideRead end = draw_slide_records(slide, Placement{}, Background::Black, nullptr);
+    // In a library the end record must lie within the entry's own bytes.
+    if (end == SlideRead::End && static_cast<std::uint64_t>(ftello(source.file)) <= source.end) {
+        header = slide.header;
+        return true;
     }
+    complain(DAMAGED_SLIDE, source.title + (end == SlideRead::BadFill
+                                                ? " (a solid fill has an impossible vertex count)"
+                                                : " (it ends before its end-of-slide record)"));
+    return false;
 }
 
 // ---- outputs ------------------------------------------------------------------------
