@@ -122,14 +122,6 @@ const char* export_extension(int format) {
     }
 }
 
-bool export_requested(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--") return false;
-        if (arg == "--to" || starts_with(arg, "--to=")) return true;
-    }
-    return false;
-}
-
 bool parse_export_options(const std::vector<std::string>& args, ExportOptions& options, std::string& error) {
     options = ExportOptions{};
     bool format_given = false;

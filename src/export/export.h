@@ -16,9 +16,6 @@ namespace navora {
 // as typed (not upper-cased). Gives the exit status.
 int export_main(const std::vector<std::string>& args);
 
-// Whether the arguments ask for an export: one of them is --to or --to=...
-bool export_requested(const std::vector<std::string>& args);
-
 struct ExportOptions {
     int format = NAVORA_EXPORT_PNG;
     std::string output;  // empty: the current directory

@@ -214,10 +214,6 @@ TEST(ExportOptionsTest, LongOptionsInBothSpellings) {
     EXPECT_EQ(o.background, Background::None);
     EXPECT_TRUE(o.stretch && o.sheet && o.force && o.quiet);
     EXPECT_EQ(o.inputs, (std::vector<std::string>{"A", "--B"}));
-    EXPECT_TRUE(export_requested({"A", "--to=pdf"}));
-    EXPECT_TRUE(export_requested({"--to", "pdf"}));
-    EXPECT_FALSE(export_requested({"c", "--top"}));
-    EXPECT_FALSE(export_requested({"c", "--", "--to"}));
     EXPECT_FALSE(parse_export_options({"--to", "png", "--size", "16385x10", "A"}, o, error));
     EXPECT_FALSE(parse_export_options({"--to", "png", "--size", "10x", "A"}, o, error));
 }
