@@ -412,7 +412,6 @@ struct OutputPlace {
 
 struct Output {
     std::string shown;  // the name in messages
-    std::string host_target;
     NewFile temp;
     void* document = nullptr;
 };
@@ -500,9 +499,11 @@ bool open_output(Run& run, const std::string& file_name, Output& out) {
             return false;
         }
     }
-    out.host_target = place.host_dir + on_disk;
-    std::string temp_name = "." + wanted + "." + std::to_string(::getpid()) + ".tmp";
-    if (!create_new_file_at(out.temp, place.dos_dir + temp_name, place.host_dir + temp_name)) {
+    // An old file is replaced by the robust path (which also follows a link to
+    // the file it leads to); a new name needs no look in the directory again.
+    bool created = place.names.count(key) ? create_new_file(out.temp, place.dos_dir + on_disk)
+                                          : create_new_file_at(out.temp, out.shown, place.host_dir + on_disk);
+    if (!created) {
         complain(CANT_WRITE_FILE, out.shown);
         return false;
     }
@@ -523,24 +524,16 @@ void drop_output(Run& run, Output& out) {
 }
 
 // Completes the document and puts it in its place; the temporary file is gone
-// either way.
+// either way. Nothing waits for the disk: these are new pictures of slides
+// that stay where they are, often thousands of them.
 bool close_output(Run& run, Output& out) {
     bool ok = run.functions->finish(out.document) != 0;
     out.document = nullptr;
-    std::FILE* file = out.temp.file.get();
-    ok = ok && std::fflush(file) == 0 && !std::ferror(file);
-    if (ok) {
-        std::FILE* raw = out.temp.file.release();
-        ok = std::fclose(raw) == 0;
-    }
-    ok = ok && ::rename(out.temp.host_path.c_str(), out.host_target.c_str()) == 0;
-    if (!ok) {
-        discard_new_file(out.temp);
+    if (!ok) discard_new_file(out.temp);
+    if (!ok || !finish_new_file(out.temp, false)) {
         complain(CANT_WRITE_FILE, out.shown);
         return false;
     }
-    keep_on_break(out.temp.host_path);
-    out.temp.host_path.clear();
     return true;
 }
 

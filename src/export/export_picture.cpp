@@ -72,13 +72,6 @@ std::uint32_t background_argb(Background background) {
 
 // ---- placement --------------------------------------------------------------------
 
-double picture_y_factor(const SlideHeader& header) {
-    double aspect = header.aspect_ratio;
-    if (!(aspect > 0) || !std::isfinite(aspect) || header.high_x <= 0 || header.high_y <= 0) return 1;
-    double factor = header.high_x / (header.high_y * aspect);
-    return std::fabs(factor - 1) <= 1e-6 ? 1 : factor;
-}
-
 Placement place_slide(const SlideHeader& header, const PageBox& box, bool stretch) {
     // Lines run between pixel centres: the slide's 0 and high x fall on the
     // centres of the box's first and last pixel column.
@@ -92,7 +85,7 @@ Placement place_slide(const SlideHeader& header, const PageBox& box, bool stretc
         p.scale_x = span_x / high_x;
         p.scale_y = span_y / high_y;
     } else {
-        double factor = picture_y_factor(header);
+        double factor = slide_y_factor(header);
         double scale = std::min(span_x / high_x, span_y / (high_y * factor));
         p.scale_x = scale;
         p.scale_y = scale * factor;

@@ -26,11 +26,6 @@ std::uint32_t picture_colour(int index, Background background);
 // The page colour as 0xAARRGGBB (alpha 0 for none).
 std::uint32_t background_argb(Background background);
 
-// The height of one slide pixel in units of its width: high x ÷ (high y ×
-// aspect). Within a millionth of 1 it is exactly 1; a header that cannot give a
-// factor (aspect not a positive number, high x or high y not positive) gives 1.
-double picture_y_factor(const SlideHeader& header);
-
 // A rectangle of the page in device units.
 struct PageBox {
     double x = 0, y = 0, width = 0, height = 0;
@@ -44,7 +39,8 @@ struct Placement {
 };
 
 // Where a slide lies in `box`: its whole screen (0..high x, 0..high y) fills
-// the box's pixel centres, keeping the slide's proportions and centred, or
+// the box's pixel centres, keeping the slide's proportions (its y factor, as
+// the DXF and HPGL writers use it) and centred, or
 // filling both directions when `stretch`.
 Placement place_slide(const SlideHeader& header, const PageBox& box, bool stretch);
 

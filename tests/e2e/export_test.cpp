@@ -245,6 +245,7 @@ TEST_F(ExportTest, LibraryPdfHasAPagePerEntryAndTheirNamesAsOutline) {
     write_library("DEMO.SLB", {{"HOUSE", bytes}, {"STAR", bytes}, {"PLAN", bytes}});
     RunResult r = navora({"--to", "pdf", "DEMO"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");  // no progress line off a terminal
     EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"DEMO.SLB", "DEMO.pdf"}));
     EXPECT_EQ(pdf_pages(dir / "DEMO.pdf"), 3);
     std::string pdf = file_text(dir / "DEMO.pdf");

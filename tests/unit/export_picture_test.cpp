@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,29 +48,6 @@ SlideHeader header_of(int high_x, int high_y, double aspect) {
     h.high_y = static_cast<std::int16_t>(high_y);
     h.aspect_ratio = aspect;
     return h;
-}
-
-TEST(ExportPlacement, TheYFactor) {
-    struct Case {
-        int high_x, high_y;
-        double aspect, factor;
-    };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Case cases[] = {
-        {959, 957, 959.0 / 957.0, 1},               // square pixels
-        {639, 479, 639.0 / 479.0 * (1 + 5e-7), 1},  // within a millionth
-        {639, 199, 4.0 / 3.0, 639.0 / (199 * 4.0 / 3.0)},
-        {639, 479, 0, 1},
-        {639, 479, -1.3, 1},
-        {639, 479, nan, 1},
-        {639, 479, std::numeric_limits<double>::infinity(), 1},
-        {0, 479, 1.3, 1},
-        {639, -5, 1.3, 1},
-    };
-    for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(picture_y_factor(header_of(c.high_x, c.high_y, c.aspect)), c.factor)
-            << c.high_x << "x" << c.high_y << " aspect " << c.aspect;
-    }
 }
 
 TEST(ExportPlacement, OwnSizeTrueProportionsAndStretch) {
