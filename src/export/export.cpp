@@ -329,9 +329,22 @@ bool resolve_input(const std::string& argument, Input& input) {
     return true;
 }
 
+// Opens an input again for its export (inputs are closed between the two
+// passes, so that thousands of them never hold thousands of files open).
+bool reopen_input(Input& input) {
+    input.file = dos_open_read(input.path);
+    if (!input.file) complain(input.kind == InputKind::Slide ? CANT_OPEN_SLIDE : CANT_OPEN_LIBRARY, input.path);
+    return input.file != nullptr;
+}
+
 // Calls `each` for every slide of an input, in directory order; false when the
 // library's directory cannot be read (reported).
 bool for_each_source(Input& input, const std::function<void(Source&)>& each) {
+    if (!reopen_input(input)) return false;
+    struct Closer {
+        Input& held;
+        ~Closer() { held.file.reset(); }
+    } closer{input};
     Source source;
     source.file = input.file.get();
     if (input.kind == InputKind::Slide) {
@@ -714,7 +727,9 @@ int export_main(const std::vector<std::string>& args) {
     inputs.reserve(options.inputs.size());
     for (const std::string& argument : options.inputs) {
         Input input;
-        if (resolve_input(argument, input)) {
+        bool resolved = resolve_input(argument, input);
+        input.file.reset();
+        if (resolved) {
             inputs.push_back(std::move(input));
         } else {
             fail(run);
