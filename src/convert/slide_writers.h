@@ -134,6 +134,11 @@ ConvertEnd convert_to_hpgl(std::FILE* slide, OutputBlock& out, bool by_pen, bool
 // failure and gives null when it cannot be opened.
 FilePtr open_conversion_input();
 
+// Whether the slide's screen size can be converted: high x and high y above 0,
+// as the renderer requires. Reports a damaged slide and gives false otherwise;
+// the stream is back at the slide's start when it gives true.
+bool screen_size_usable(std::FILE* slide);
+
 // The output named after the whole slide name with `extension`, in the current
 // directory (a slide C:\SLIDES\DOOR.SLD gives DOOR.DXF).
 std::string conversion_output_path(std::string_view extension);

@@ -21,7 +21,7 @@ constexpr std::uint8_t HORIZONTAL_LINE = 196;
 
 // The file as the shell named it. It is not upper-cased, as a DOS path would
 // be: a Linux directory may hold names that differ only in case.
-std::string help_file_path;
+std::string help_file;
 
 // A page as shown: the line counter's rows, the choices still to be offered.
 struct ShownPage {
@@ -87,7 +87,7 @@ int run_choices(const ShownPage& shown) {
 }  // namespace
 
 bool setup_help(const std::string& path) {
-    help_file_path = path;
+    help_file = path;
     return register_global_key(KEY_F1, show_help);
 }
 
@@ -164,7 +164,7 @@ void show_help() {
             window_write("No help category defined.\nPress a key to continue.", colours.normal);
             discard_pending_keys();
             text_read_key();
-        } else if (FilePtr file = dos_open_read(help_file_path); !file) {
+        } else if (FilePtr file = dos_open_read(help_file); !file) {
             error_box("Help File Not Found!!!!");
         } else if (find_help_by_number(file.get(), category)) {
             show_help_pages(file.get(), category);

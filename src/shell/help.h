@@ -1,6 +1,7 @@
-// F1 help in the menu shell, from the help file "NAVORA.HLP" beside the program:
-// the help window, the pages of a category with PgUp and PgDn, and the choices
-// on a page that lead to other categories. Reading the file is help_file.h.
+// F1 help in the menu shell, from the help file "NAVORA.HLP" beside the program
+// (or in ../share/navora/ of an installed program): the help window, the pages
+// of a category with PgUp and PgDn, and the choices on a page that lead to
+// other categories. Reading the file is help_file.h.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_files.h"
+
 namespace navora {
+
+constexpr char HELP_FILE_NAME[] = "NAVORA.HLP";
+
+inline std::string help_file_path() { return program_data_file(HELP_FILE_NAME); }
 
 // Registers F1 (show_help) as a global key of the text windows and fixes the
 // help file. False when the key cannot be registered.

@@ -1,6 +1,5 @@
 #include "shell/save_settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,32 +28,6 @@ bool marker_stands_at(std::FILE* file, std::uint64_t position, std::string_view 
     std::string found(marker.size(), '\0');
     return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0 &&
            std::fread(found.data(), 1, found.size(), file) == found.size() && found == marker;
-}
-
-// A new, exclusively created file beside `path` under a name no other run uses.
-bool create_copy_beside(NewFile& copy, const std::string& path) {
-    std::string name = path + ".XXXXXX";
-    int descriptor = ::mkstemp(name.data());
-    if (descriptor < 0) return false;
-    copy.dos_path = name;
-    copy.host_path = name;
-    remove_on_break(name);
-    copy.file.reset(::fdopen(descriptor, "w+b"));
-    if (!copy.file) {
-        ::close(descriptor);
-        discard_new_file(copy);
-        return false;
-    }
-    return true;
-}
-
-void flush_directory_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
 }
 
 }  // namespace
@@ -102,26 +75,22 @@ int write_settings_block(const std::string& program_path, std::string_view marke
     block.marker_position = static_cast<std::uint32_t>(*position);
     const auto bytes = encode_settings(block);
 
+    // The copy: exclusively created beside the program file, renamed over it
+    // only when complete and flushed, with the program file's permissions.
     NewFile copy;
-    if (!create_copy_beside(copy, program_path)) return SETTINGS_CANT_OPEN;
+    if (!create_new_file_at(copy, program_path, program_path)) return SETTINGS_CANT_OPEN;
     const std::uint64_t first = *position + offset;
     std::rewind(program.get());
     bool ok = copy_bytes(program.get(), copy.file.get(), first) &&
               std::fwrite(bytes.data() + offset, 1, length, copy.file.get()) == length &&
               std::fseek(program.get(), static_cast<long>(first + length), SEEK_SET) == 0 &&
               copy_bytes(program.get(), copy.file.get(), size - first - length);
-    // The copy belongs to whoever owned the program file, where we may say so.
-    if (ok && ::fchown(::fileno(copy.file.get()), info.st_uid, info.st_gid) != 0) {
-        // Not the owner's to give: the copy stays ours, as any rewrite would.
-    }
-    if (ok) ok = ::fchmod(::fileno(copy.file.get()), info.st_mode & 07777) == 0;
     program.reset();
-    if (!ok) {
-        discard_new_file(copy);
-        return SETTINGS_CANT_WRITE;
-    }
-    if (!finish_replacing(copy, program_path)) return SETTINGS_CANT_WRITE;
-    flush_directory_of(program_path);
+    if (!ok) return SETTINGS_CANT_WRITE;  // the copy goes with `copy`
+    // It belongs to whoever owned the program file, where we may say so;
+    // otherwise it stays ours, as any rewrite would.
+    [[maybe_unused]] bool owner_kept = ::fchown(::fileno(copy.file.get()), info.st_uid, info.st_gid) == 0;
+    if (!finish_new_file(copy)) return SETTINGS_CANT_WRITE;
     return SETTINGS_WRITTEN;
 }
 
