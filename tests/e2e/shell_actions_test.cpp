@@ -181,6 +181,17 @@ TEST(ShellActionsTest, AnEntryThatCannotBeConvertedLeavesNoTemporarySlide) {
     EXPECT_FALSE(fs::exists(dir.work / "A.PLT"));
 }
 
+TEST(ShellActionsTest, TheExtractedEntryGoesWhenTheProgramIsBrokenOffAtTheOverwriteQuestion) {
+    ActionDir dir;
+    write_text(dir.work / "B.DXF", "old");
+    // The keys end while the question waits, with the entry extracted: that is Ctrl-Break.
+    ShellScreens screens = dir.run(LIB + entry('b') + "o x");
+    EXPECT_GE(screens.find(" File Already Exists! "), 0);
+    EXPECT_NE(screens.run.out.find("Navora terminated on keyboard interrupt."), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.work / "TMPSLD$$.SLD"));
+    EXPECT_EQ(slurp(dir.work / "B.DXF"), "old");
+}
+
 TEST(ShellActionsTest, SlideFormatConversionsGoThereAndBack) {
     ActionDir dir;
     const auto original = read_file(dir.work / "DOOR.SLD");
