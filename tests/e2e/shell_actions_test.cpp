@@ -181,6 +181,17 @@ TEST(ShellActionsTest, AnEntryThatCannotBeConvertedLeavesNoTemporarySlide) {
     EXPECT_FALSE(fs::exists(dir.work / "A.PLT"));
 }
 
+TEST(ShellActionsTest, TheExtractedEntryGoesWhenTheProgramIsBrokenOffAtTheOverwriteQuestion) {
+    ActionDir dir;
+    write_text(dir.work / "B.DXF", "old");
+    // The keys end while the question waits, with the entry extracted: that is Ctrl-Break.
+    ShellScreens screens = dir.run(LIB + entry('b') + "o x");
+    EXPECT_GE(screens.find(" File Already Exists! "), 0);
+    EXPECT_NE(screens.run.out.find("Navora terminated on keyboard interrupt."), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.work / "TMPSLD$$.SLD"));
+    EXPECT_EQ(slurp(dir.work / "B.DXF"), "old");
+}
+
 TEST(ShellActionsTest, SlideFormatConversionsGoThereAndBack) {
     ActionDir dir;
     const auto original = read_file(dir.work / "DOOR.SLD");
@@ -234,6 +245,25 @@ TEST(ShellActionsTest, ListingsGoToThePrinterPortAndToTheScreen) {
     }
     ASSERT_GE(shown, 0) << "the listing window is titled with the library";
     EXPECT_NE(screens.row(shown, 5).find("│ A  B "), std::string::npos) << screens.row(shown, 5);
+}
+
+TEST(ShellActionsTest, ALongEntryNameIsPrintedButNotListedForChoosing) {
+    ActionDir dir;
+    write_file(dir.work / "LIB.SLB", tools::library_of({{"THIRTEENCHARS", slide_bytes(20)}, {"B", slide_bytes(30)}}));
+    ShellScreens screens = dir.run(LIB + "F2 l l Enter " + QUIT_KEYS);
+    ASSERT_TRUE(screens.quit_normally());
+    EXPECT_EQ(screens.find("│ THIRTEENCHARS"), -1) << "the entry list is 12 columns wide";
+    EXPECT_GE(screens.find("Selected Entry:   <None>"), 0);
+    EXPECT_EQ(slurp(dir.port), "Listing of Slide Library: " + (dir.work / "LIB.SLB").string() +
+                                   "\r\n\r\n     THIRTEENCHARSB           \f");
+}
+
+TEST(ShellActionsTest, APrinterThatCannotBeOpenedIsSaidInABox) {
+    ActionDir dir;
+    ShellScreens screens = run_shell_with_keys(dir.work, LIB + "l l Enter Enter " + QUIT_KEYS,
+                                               {{"NAVORA_LPT1", (dir.scratch / "no" / "such" / "port").string()}});
+    ASSERT_TRUE(screens.quit_normally());
+    EXPECT_GE(screens.find("Error: Can't open printer port."), 0);
 }
 
 TEST(ShellActionsTest, GraphicsActionsShowTheSlideAndBringTheTextScreenBack) {
