@@ -224,6 +224,7 @@ TEST(SettingsShell, AProgramFileThatCannotBeReplacedStaysAsItWas) {
     ASSERT_TRUE(screens.quit_normally()) << screens.run.out << screens.run.err;
     int box = screens.find("Ooops... Couldn't change EXE file.");
     ASSERT_GE(box, 0);
+    EXPECT_NE(screens.screen(box).find("Wait a sec... Updating EXE File..."), std::string::npos);
     EXPECT_GE(screens.find("Save changes as defaults [Y/N]?", box + 1), 0);
     EXPECT_EQ(read_file(copy.program), copy.original);
     EXPECT_EQ(std::distance(fs::directory_iterator(copy.bin), fs::directory_iterator()), 3);
