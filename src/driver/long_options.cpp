@@ -7,11 +7,12 @@
 #include "platform/dos_files.h"
 #include "print/printer_definition.h"
 #include "print/printer_file.h"
-#include "shell/help.h"
 
 namespace navora {
 
 namespace {
+
+constexpr char HELP_FILE_NAME[] = "NAVORA.HLP";
 
 bool is_long(const std::string& argument) { return argument.rfind("--", 0) == 0; }
 
@@ -100,7 +101,7 @@ void write_help() {
         "\n"
         "\nFiles (beside the program, else in its ../share/navora/):");
     console_write(data_file_line(PRINTER_FILE_NAME, printer_file_path(), PRINTER_DEFINITION_SIZE));
-    console_write(data_file_line(HELP_FILE_NAME, help_file_path(), 0));
+    console_write(data_file_line(HELP_FILE_NAME, program_data_file(HELP_FILE_NAME), 0));
     console_write("\n");
 }
 
