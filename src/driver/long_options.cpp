@@ -14,8 +14,6 @@ namespace {
 
 constexpr char HELP_FILE_NAME[] = "NAVORA.HLP";
 
-bool is_long(const std::string& argument) { return argument.rfind("--", 0) == 0; }
-
 // The export command's options all begin with "--", and its inputs may too
 // after a bare "--", so it is asked for by --to alone.
 bool asks_for_export(const std::vector<std::string>& arguments) {
@@ -38,6 +36,8 @@ std::string data_file_line(const std::string& name, const std::string& path, std
 
 }  // namespace
 
+bool is_long_word(const std::string& argument) { return argument.rfind("--", 0) == 0; }
+
 LongOptionRequest find_long_option(const std::vector<std::string>& arguments) {
     if (asks_for_export(arguments)) return {LongOption::Export, "--to"};
     for (const char* word : {"--help", "--version"}) {
@@ -46,7 +46,7 @@ LongOptionRequest find_long_option(const std::vector<std::string>& arguments) {
         }
     }
     for (const std::string& argument : arguments) {
-        if (is_long(argument)) return {LongOption::Invalid, argument};
+        if (is_long_word(argument)) return {LongOption::Invalid, argument};
     }
     return {};
 }

@@ -87,6 +87,20 @@ TEST(FrontDoorTest, LongWordsTouchNoFile) {
     }
 }
 
+// A slideshow line goes through the same option parsing: "--HELP FILE" there
+// is refused too, before FILE is touched.
+TEST(FrontDoorTest, ASlideshowLineOfALongWordIsRefused) {
+    ScratchDir dir;
+    const std::vector<std::uint8_t> slide = tools::SlideBuilder{}.colour(1).vector(1, 2, 300, 400).end().bytes();
+    write_file(dir / "FILE.SLD", slide);
+    write_text(dir / "SHOW.SHW", "--help file\n");
+    RunResult run = run_navora({"p", "show"}, in_dir(dir.path));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "\nError: Invalid option: --HELP.\n");
+    EXPECT_EQ(directory_names(dir.path), (std::vector<std::string>{"FILE.SLD", "SHOW.SHW"}));
+    EXPECT_EQ(read_file(dir / "FILE.SLD"), slide);
+}
+
 // Any --to hands the whole command line, as typed, to the export command: not
 // an option letter, no banner, no "Invalid option", no name upper-cased.
 TEST(FrontDoorTest, ToIsTheExportCommand) {
