@@ -149,6 +149,12 @@ TEST(InstallTest, TheInstalledProgramFindsItsFilesModulesAndManPage) {
     Shell dxf = shell("cd '" + dir.path.string() + "' && " + program + " c S");
     EXPECT_EQ(dxf.status, 0) << dxf.out;
     EXPECT_TRUE(fs::exists(dir / "S.DXF"));
+    // The picture module is found in lib/navora/.
+    if (fs::exists(prefix / "lib" / "navora" / "navora_export.so")) {
+        Shell png = shell("cd '" + dir.path.string() + "' && " + program + " --to png S");
+        EXPECT_EQ(png.status, 0) << png.out;
+        EXPECT_TRUE(fs::exists(dir / "S.png"));
+    }
 
     if (shell("command -v man").status != 0) GTEST_SKIP() << "man is not installed";
     Shell man = shell("MANPATH='" + (prefix / "share" / "man").string() + "' MANWIDTH=80 man --warnings navora");
