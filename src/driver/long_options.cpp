@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "driver/program.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
@@ -40,11 +42,9 @@ bool is_long_word(const std::string& argument) { return argument.rfind("--", 0) 
 
 LongOptionRequest find_long_option(const std::vector<std::string>& arguments) {
     if (asks_for_export(arguments)) return {LongOption::Export, "--to"};
-    for (const char* word : {"--help", "--version"}) {
-        for (const std::string& argument : arguments) {
-            if (argument == word) return {word[2] == 'h' ? LongOption::Help : LongOption::Version, argument};
-        }
-    }
+    auto given = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
+    if (given("--help")) return {LongOption::Help, "--help"};
+    if (given("--version")) return {LongOption::Version, "--version"};
     for (const std::string& argument : arguments) {
         if (is_long_word(argument)) return {LongOption::Invalid, argument};
     }
