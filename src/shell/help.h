@@ -9,13 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_files.h"
-
 namespace navora {
-
-constexpr char HELP_FILE_NAME[] = "NAVORA.HLP";
-
-inline std::string help_file_path() { return program_data_file(HELP_FILE_NAME); }
 
 // Registers F1 (show_help) as a global key of the text windows and fixes the
 // help file. False when the key cannot be registered.
