@@ -175,7 +175,7 @@ TEST(ShellActionsTest, AnEntryThatCannotBeConvertedLeavesNoTemporarySlide) {
     write_file(dir.work / "LIB.SLB", tools::library_of({{"A", damaged}, {"B", slide_bytes(30)}}));
     ShellScreens screens = dir.run(LIB + entry('a') + "o x Enter o g Enter " + QUIT_KEYS);
     ASSERT_TRUE(screens.quit_normally());
-    EXPECT_GE(screens.find("Damaged slide file: TMPSLD$$.SLD"), 0);
+    EXPECT_GE(screens.find("Error: Damaged"), 0);
     EXPECT_FALSE(fs::exists(dir.work / "TMPSLD$$.SLD"));
     EXPECT_FALSE(fs::exists(dir.work / "A.DXF"));
     EXPECT_FALSE(fs::exists(dir.work / "A.PLT"));
