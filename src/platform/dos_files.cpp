@@ -102,12 +102,6 @@ FilePtr dos_open_read(const std::string& dos_path) {
     return FilePtr(file);
 }
 
-FilePtr dos_create(const std::string& dos_path) {
-    std::string path = host_path(dos_path);
-    if (path.empty()) return nullptr;
-    return FilePtr(std::fopen(path.c_str(), "wb"));
-}
-
 bool dos_exists(const std::string& dos_path) {
     std::string path = host_path(dos_path);
     struct stat info;
@@ -193,10 +187,10 @@ bool replace_file(const std::string& temp_host, const std::string& target_host, 
     return true;
 }
 
-bool lock_exclusive(std::FILE* file) {
+bool lock_exclusive(std::FILE* file, bool wait) {
     int result;
     do {
-        result = ::flock(::fileno(file), LOCK_EX);
+        result = ::flock(::fileno(file), wait ? LOCK_EX : LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     return result == 0;
 }

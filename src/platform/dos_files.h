@@ -26,7 +26,6 @@ std::string host_path(const std::string& dos_path);
 // opened or is anything else: a FIFO, a device or a directory is refused at
 // once, without waiting for a writer or reading without end.
 FilePtr dos_open_read(const std::string& dos_path);
-FilePtr dos_create(const std::string& dos_path);      // "wb"; null when it cannot be created
 bool dos_exists(const std::string& dos_path);         // a regular file or device of that name
 bool dos_remove(const std::string& dos_path);
 
@@ -59,9 +58,10 @@ bool replace_file(const std::string& temp_host, const std::string& target_host, 
 // Flushes the directory that holds `host_file` (a rename in it) to the disk.
 void sync_directory_of(const std::string& host_file);
 
-// Waits for an exclusive advisory lock on an open file; the lock ends when the
-// file is closed. False when the file cannot be locked.
-bool lock_exclusive(std::FILE* file);
+// Takes an exclusive advisory lock on an open file, waiting for it unless
+// `wait` is false; the lock ends when the file is closed. False when the file
+// cannot be locked (or, without waiting, when another run holds the lock).
+bool lock_exclusive(std::FILE* file, bool wait = true);
 // Whether `dos_path` still names the open file (a rename may have put another
 // file at the name while this run waited for the lock).
 bool still_names(const std::string& dos_path, std::FILE* file);
