@@ -403,7 +403,7 @@ void run_shell() {
     if (text_mouse_init()) text_mouse_enable(true);
     clear_text_screen(shell_colours().normal);
     text_cursor_hide();
-    if (!setup_help(help_file_path())) {
+    if (!setup_help(program_data_file("NAVORA.HLP"))) {
         message_box("Help system will not be available. Not enough memory.");
     }
     clear_text_screen(shell_colours().normal);
