@@ -144,27 +144,10 @@ void set_bar_title() {
     window_title(" Navora " NAVORA_VERSION " ", shell_colours().bold);
 }
 
-Menu menu_look(int top, int left, int bottom, int right) {
-    ShellColours colours = shell_colours();
-    Menu menu;
-    menu.top = top;
-    menu.left = left;
-    menu.bottom = bottom;
-    menu.right = right;
-    menu.frame = FrameStyle::Single;
-    menu.frame_colour = colours.menu_graphics;
-    menu.window_colour = colours.normal;
-    menu.text_colour = colours.normal;
-    menu.letter_colour = colours.bold;
-    menu.disabled_colour = colours.unselectable;
-    menu.bar_colour = colours.highlight;
-    return menu;
-}
-
 // Builds the whole tree with the colours as they are now; the bar is menu 0.
 void build_menus() {
     menus = MenuTree{};
-    Menu bar = menu_look(1, 8, 3, 72);
+    Menu bar = shell_menu_look(1, 8, 3, 72);
     bar.frame = FrameStyle::Double;
     bar.direction = MenuDirection::Horizontal;
     bar.bar_width = BAR_CELL;
@@ -179,7 +162,7 @@ void build_menus() {
         if (row.id == BAR_QUIT) item.action = confirm_quit;  // ends the run
         if (row.items) {
             item.flags = ITEM_PULLDOWN;
-            item.pulldown = add_menu(menus, menu_look(row.top, row.left, row.bottom, row.right));
+            item.pulldown = add_menu(menus, shell_menu_look(row.top, row.left, row.bottom, row.right));
             int line = 0;
             for (const ItemRow& entry : *row.items) {
                 MenuItem sub{.row = line++, .column = 1, .text = entry.text, .letter = entry.letter, .id = entry.id,
@@ -305,16 +288,7 @@ void after_file_action(WindowHandle remembered) {
 }
 
 FilePick pick_in_default_dir(const char* wildcard) {
-    ShellColours colours = shell_colours();
-    PickList look;
-    look.top = 4;
-    look.left = 8;
-    look.bottom = 16;
-    look.right = 72;
-    look.frame_colour = colours.menu_graphics;
-    look.text_colour = colours.normal;
-    look.bar_colour = colours.highlight;
-    look.mark_colour = colours.bold;
+    PickList look = shell_pick_look(4, 8, 16, 72);
     return pick_file(look, default_dir + wildcard);
 }
 

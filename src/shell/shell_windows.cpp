@@ -42,13 +42,7 @@ bool read_line_window(const std::string& prompt, int limit, std::string& text) {
     return accepted;
 }
 
-namespace {
-std::string pick_list_title;
-void set_pick_list_title() { set_title(pick_list_title); }
-}  // namespace
-
-int shell_pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& texts, int initial,
-                    const std::string& title) {
+PickList shell_pick_look(int top, int left, int bottom, int right) {
     ShellColours colours = shell_colours();
     PickList look;
     look.top = top;
@@ -59,6 +53,34 @@ int shell_pick_list(int top, int left, int bottom, int right, const std::vector<
     look.text_colour = colours.normal;
     look.bar_colour = colours.highlight;
     look.mark_colour = colours.bold;
+    return look;
+}
+
+Menu shell_menu_look(int top, int left, int bottom, int right) {
+    ShellColours colours = shell_colours();
+    Menu menu;
+    menu.top = top;
+    menu.left = left;
+    menu.bottom = bottom;
+    menu.right = right;
+    menu.frame = FrameStyle::Single;
+    menu.frame_colour = colours.menu_graphics;
+    menu.window_colour = colours.normal;
+    menu.text_colour = colours.normal;
+    menu.letter_colour = colours.bold;
+    menu.disabled_colour = colours.unselectable;
+    menu.bar_colour = colours.highlight;
+    return menu;
+}
+
+namespace {
+std::string pick_list_title;
+void set_pick_list_title() { set_title(pick_list_title); }
+}  // namespace
+
+int shell_pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& texts, int initial,
+                    const std::string& title) {
+    PickList look = shell_pick_look(top, left, bottom, right);
     look.initial = initial;
     if (!title.empty()) {
         pick_list_title = title;
@@ -128,19 +150,8 @@ bool overwrite_in_window(const std::string& path) {
     window_goto(1, 1);
     window_write("OK to overwrite file: " + shorten_path(path, 37) + "? ");
 
-    ShellColours colours = shell_colours();
     MenuTree answers;
-    Menu menu;
-    menu.top = 11;
-    menu.left = 67;
-    menu.bottom = 14;
-    menu.right = 71;
-    menu.frame_colour = colours.menu_graphics;
-    menu.window_colour = colours.normal;
-    menu.text_colour = colours.normal;
-    menu.letter_colour = colours.bold;
-    menu.disabled_colour = colours.unselectable;
-    menu.bar_colour = colours.highlight;
+    Menu menu = shell_menu_look(11, 67, 14, 71);
     int index = add_menu(answers, menu);
     add_item(answers, index, {.row = 0, .column = 0, .text = "No", .letter = 'N', .id = ANSWER_NO,
                               .help = OVERWRITE_HELP});

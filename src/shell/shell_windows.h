@@ -15,6 +15,13 @@ struct ShellColours {
 };
 ShellColours shell_colours();
 
+// A pick list's and a menu's window at the given corners, single frame, in
+// the shell's colours.
+struct PickList;
+struct Menu;
+PickList shell_pick_look(int top, int left, int bottom, int right);
+Menu shell_menu_look(int top, int left, int bottom, int right);
+
 // A window at rows 12-14, columns 5-75 with `prompt` and an input line of at
 // most `limit` characters, the text cursor shown while it is read. False when
 // the input was cancelled (Escape).

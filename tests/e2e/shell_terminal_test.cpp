@@ -34,6 +34,18 @@ bool pane_shows(const Tmux& tmux, const std::string& text) {
 
 bool finished(const ScratchDir& dir) { return fs::exists(dir / "after.txt") && fs::file_size(dir / "after.txt") > 0; }
 
+// The program has ended with status 0, the terminal is as it was before, and
+// the pane shows the program's last line.
+void expect_terminal_given_back(const ScratchDir& dir, const Tmux& tmux, const std::string& last_line) {
+    ASSERT_TRUE(wait_until([&] { return finished(dir); }, 10)) << tmux.run("capture-pane -p -t test");
+    EXPECT_EQ(slurp(dir / "status.txt"), "status 0\n");
+    EXPECT_EQ(tmux.format("alternate_on"), "0");
+    EXPECT_EQ(tmux.format("cursor_flag"), "1");
+    EXPECT_EQ(tmux.format("mouse_any_flag"), "0");
+    EXPECT_EQ(slurp(dir / "after.txt"), slurp(dir / "before.txt"));
+    EXPECT_TRUE(pane_shows(tmux, last_line)) << tmux.run("capture-pane -p -t test");
+}
+
 TEST(ShellTerminal, TheMenuBarIsDrawnAndQuitGivesTheTerminalBack) {
     if (!have_program("tmux")) GTEST_SKIP() << "tmux is not installed";
     ScratchDir dir;
@@ -57,13 +69,7 @@ TEST(ShellTerminal, TheMenuBarIsDrawnAndQuitGivesTheTerminalBack) {
     tmux.run("send-keys -t test q");
     ASSERT_TRUE(wait_until([&] { return pane_shows(tmux, "Really quit Navora?"); }, 10));
     tmux.run("send-keys -t test Down Enter");
-    ASSERT_TRUE(wait_until([&] { return finished(dir); }, 10)) << tmux.run("capture-pane -p -t test");
-    EXPECT_EQ(slurp(dir / "status.txt"), "status 0\n");
-    EXPECT_EQ(tmux.format("alternate_on"), "0");
-    EXPECT_EQ(tmux.format("cursor_flag"), "1");
-    EXPECT_EQ(tmux.format("mouse_any_flag"), "0");
-    EXPECT_EQ(slurp(dir / "after.txt"), slurp(dir / "before.txt"));
-    EXPECT_TRUE(pane_shows(tmux, "Navora has completed.")) << tmux.run("capture-pane -p -t test");
+    expect_terminal_given_back(dir, tmux, "Navora has completed.");
 }
 
 TEST(ShellTerminal, CtrlCEndsTheShellAndGivesTheTerminalBack) {
@@ -75,13 +81,7 @@ TEST(ShellTerminal, CtrlCEndsTheShellAndGivesTheTerminalBack) {
     tmux.run("send-keys -t test f");  // a pull-down open
     ASSERT_TRUE(wait_until([&] { return pane_shows(tmux, "Change Directory"); }, 10));
     tmux.run("send-keys -t test C-c");
-    ASSERT_TRUE(wait_until([&] { return finished(dir); }, 10)) << tmux.run("capture-pane -p -t test");
-    EXPECT_EQ(slurp(dir / "status.txt"), "status 0\n");
-    EXPECT_EQ(tmux.format("alternate_on"), "0");
-    EXPECT_EQ(tmux.format("cursor_flag"), "1");
-    EXPECT_EQ(tmux.format("mouse_any_flag"), "0");
-    EXPECT_EQ(slurp(dir / "after.txt"), slurp(dir / "before.txt"));
-    EXPECT_TRUE(pane_shows(tmux, "Navora terminated on keyboard interrupt.")) << tmux.run("capture-pane -p -t test");
+    expect_terminal_given_back(dir, tmux, "Navora terminated on keyboard interrupt.");
 }
 
 }  // namespace
