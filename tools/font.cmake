@@ -18,3 +18,21 @@ add_custom_command(
   DEPENDS make_font ${NAVORA_CONSOLE_FONT}
   COMMENT "Building the 8 x 8 font from ${NAVORA_CONSOLE_FONT}")
 target_sources(navora_core PRIVATE ${NAVORA_FONT_SOURCE})
+
+# The text screen's 8 x 16 font, from the same package; without it the text
+# screen doubles the rows of the 8 x 8 font.
+set(NAVORA_TEXT_FONT "/usr/share/consolefonts/Uni2-VGA16.psf.gz" CACHE FILEPATH
+    "8 x 16 Linux console font (PSF with a Unicode table) for the text screen in a window")
+if(EXISTS "${NAVORA_TEXT_FONT}")
+  set(NAVORA_TEXT_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/font_8x16.cpp)
+  add_custom_command(
+    OUTPUT ${NAVORA_TEXT_FONT_SOURCE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+    COMMAND make_font ${NAVORA_TEXT_FONT} ${NAVORA_TEXT_FONT_SOURCE} 16
+    DEPENDS make_font ${NAVORA_TEXT_FONT}
+    COMMENT "Building the 8 x 16 font from ${NAVORA_TEXT_FONT}")
+  target_sources(navora_core PRIVATE ${NAVORA_TEXT_FONT_SOURCE})
+  # Only the text raster needs to know.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/text_raster.cpp PROPERTIES
+                              COMPILE_DEFINITIONS NAVORA_HAVE_FONT_8X16=1)
+endif()

@@ -1,12 +1,14 @@
 // Builds the program's 8 x 8 font from a Linux console font (PSF 1 or 2,
 // gzip-compressed, with a Unicode table): for every code of the PC character
 // set it takes the glyph that the console font gives to that character.
-// Writes a C++ source with the 256 glyphs and the character-set table.
+// Writes a C++ source with the 256 glyphs and the character-set table; with
+// the height 16, the 8 x 16 glyphs of the text screen alone.
 //
-//   make_font FONT.psf.gz OUTPUT.cpp
+//   make_font FONT.psf.gz OUTPUT.cpp [8|16]
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -84,8 +86,13 @@ char32_t utf8(const std::uint8_t*& p, const std::uint8_t* end) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_font FONT.psf.gz OUTPUT.cpp\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make_font FONT.psf.gz OUTPUT.cpp [8|16]\n");
+        return 2;
+    }
+    const unsigned wanted_height = argc == 4 ? static_cast<unsigned>(std::atoi(argv[3])) : 8;
+    if (wanted_height != 8 && wanted_height != 16) {
+        std::fprintf(stderr, "make_font: the height is 8 or 16\n");
         return 2;
     }
     std::vector<std::uint8_t> font;
@@ -111,8 +118,8 @@ int main(int argc, char** argv) {
         width = le32(font.data() + 28);
     }
     table_at = glyphs_at + glyph_count * glyph_size;
-    if (glyph_count == 0 || height != 8 || width != 8 || glyph_size != 8 || table_at > font.size()) {
-        std::fprintf(stderr, "make_font: %s is not an 8 x 8 console font with a Unicode table\n", argv[1]);
+    if (glyph_count == 0 || height != wanted_height || width != 8 || glyph_size != wanted_height || table_at > font.size()) {
+        std::fprintf(stderr, "make_font: %s is not an 8 x %u console font with a Unicode table\n", argv[1], wanted_height);
         return 1;
     }
 
@@ -145,8 +152,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(out, "// Generated at build time by tools/make_font.cpp from %s. Do not edit.\n", argv[1]);
-    std::fprintf(out, "#include \"platform/font8x8.h\"\n\nnamespace navora {\n\n");
-    std::fprintf(out, "const std::uint8_t FONT_8X8[256][8] = {\n");
+    if (wanted_height == 16) {
+        std::fprintf(out, "#include \"platform/text_raster.h\"\n\nnamespace navora {\n\n");
+        std::fprintf(out, "const std::uint8_t FONT_8X16[256][16] = {\n");
+    } else {
+        std::fprintf(out, "#include \"platform/font8x8.h\"\n\nnamespace navora {\n\n");
+        std::fprintf(out, "const std::uint8_t FONT_8X8[256][8] = {\n");
+    }
+    const int rows_per_glyph = static_cast<int>(wanted_height);
     int missing = 0;
     for (int code = 0; code < 256; ++code) {
         const std::uint8_t* rows = nullptr;
@@ -163,8 +176,16 @@ int main(int argc, char** argv) {
         if (code == 0 || code == 32 || code == 255) rows = nullptr;  // blanks
         if (!rows && code != 0 && code != 32 && code != 255) ++missing;
         std::fprintf(out, "    {");
-        for (int r = 0; r < 8; ++r) std::fprintf(out, "0x%02X%s", rows ? rows[r] : 0, r < 7 ? ", " : "");
+        for (int r = 0; r < rows_per_glyph; ++r) {
+            std::fprintf(out, "0x%02X%s", rows ? rows[r] : 0, r < rows_per_glyph - 1 ? ", " : "");
+        }
         std::fprintf(out, "},\n");
+    }
+    if (wanted_height == 16) {
+        std::fprintf(out, "};\n\n}  // namespace navora\n");
+        if (std::fclose(out) != 0) return 1;
+        if (missing) std::fprintf(stderr, "make_font: %d characters not in the font (left blank)\n", missing);
+        return 0;
     }
     std::fprintf(out, "};\n\nconst char32_t CP437_UNICODE[256] = {\n");
     for (int code = 0; code < 256; ++code) {

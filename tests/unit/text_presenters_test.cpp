@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "platform/font8x8.h"
 #include "platform/text_menus.h"
 #include "platform/text_raster.h"
 #include "platform/text_terminal.h"
@@ -95,7 +94,7 @@ TEST(TextRaster, CellsAreTheFontOnTheirColours) {
     auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)]; };
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 8; ++x) {
-            bool dot = FONT_8X8['A'][y / 2] & (0x80 >> x);
+            bool dot = text_font_row('A', y) & (0x80 >> x);
             EXPECT_EQ(at(24 + x, 32 + y), dot ? 14 : 1) << x << "," << y;
         }
     }
