@@ -289,8 +289,17 @@ TEST_F(RobustTest, ConvertersRefuseAScreenSizeThatIsNotPositive) {
 // ---- signals ----------------------------------------------------------------------------------
 
 TEST_F(RobustTest, TerminationDuringAConversionLeavesNothing) {
-    tools::SlideBuilder big = tools::mixed_slide(7'000'000, 3);
-    big.write((dir / "BIG.SLD").string());
+    // A slide of over 50 MB: the records of a mixed slide, without its end
+    // record, again and again (each piece starts from whole records).
+    {
+        tools::SlideBuilder piece = tools::mixed_slide(20'000, 3);
+        std::string records(piece.body.begin(), piece.body.end() - 2);
+        const Bytes header = piece.header();
+        std::string bytes(header.begin(), header.end());
+        while (bytes.size() < 52'000'000) bytes += records;
+        bytes += std::string(piece.body.end() - 2, piece.body.end());
+        write_text(dir / "BIG.SLD", bytes);
+    }
     ASSERT_GT(fs::file_size(dir / "BIG.SLD"), 50'000'000u);
     struct Case {
         const char* option;
