@@ -378,6 +378,16 @@ std::string extracted_file_name(const std::string& name) {
 
 enum class Extracted { Done, Declined, Damaged, Failed };
 
+// Reports, and gives Failed.
+Extracted failed(ErrorCode code) {
+    report_error(code);
+    return Extracted::Failed;
+}
+Extracted failed(ErrorCode code, std::string_view value) {
+    report_error(code, value);
+    return Extracted::Failed;
+}
+
 // Extracts the slide of `current_entry`, read with the stream just after that
 // entry. Afterwards the next entry is in current_entry and the stream after it.
 // An entry whose slide is empty or ends before its end record gives Damaged
@@ -386,7 +396,7 @@ Extracted extract_current(std::FILE* library, OutputDirectory& directory) {
     std::string name = entry_name(current_entry);
     show_status("Extracting Slide: ", shown_name(name));
     auto extent = catalog_entry_extent(library);
-    if (!extent) return fail(DAMAGED_LIBRARY, library_path), Extracted::Failed;
+    if (!extent) return failed(DAMAGED_LIBRARY, library_path);
     if (!catalog_slide_complete(library, *extent)) return Extracted::Damaged;
     // The slide is written beside its name and renamed only when complete: an
     // old slide of that name stays whole until then, and a break leaves none.
@@ -397,7 +407,7 @@ Extracted extract_current(std::FILE* library, OutputDirectory& directory) {
         // temporary name, so a link there is replaced, never followed.
         slide_path = ENTRY_SLIDE_FILE;
         if (!create_new_file_at(out, slide_path, host_path(slide_path))) {
-            return fail(CANT_OPEN_NEW_SLIDE), Extracted::Failed;
+            return failed(CANT_OPEN_NEW_SLIDE);
         }
     } else {
         std::string file = extracted_file_name(name);
@@ -406,14 +416,14 @@ Extracted extract_current(std::FILE* library, OutputDirectory& directory) {
         if (directory.names.count(key)) {
             // Something holds the name: a slide to replace (after a yes), or
             // what no slide can replace (a directory).
-            if (!create_new_file(out, slide_path)) return fail(CANT_OPEN_NEW_SLIDE), Extracted::Failed;
+            if (!create_new_file(out, slide_path)) return failed(CANT_OPEN_NEW_SLIDE);
             auto given = directory.answers.find(key);
             bool yes = given != directory.answers.end() ? given->second : confirm_overwrite(slide_path);
             directory.answers[key] = yes;
             if (!yes) return Extracted::Declined;  // nothing written for it
         } else {
             if (!create_new_file_at(out, slide_path, directory.host + file)) {
-                return fail(CANT_OPEN_NEW_SLIDE), Extracted::Failed;
+                return failed(CANT_OPEN_NEW_SLIDE);
             }
             directory.names.insert(key);
             replacing = false;
@@ -424,12 +434,12 @@ Extracted extract_current(std::FILE* library, OutputDirectory& directory) {
         return Extracted::Failed;
     }
     if (std::fflush(out.file.get()) != 0 || std::ferror(out.file.get())) {
-        return fail(CANT_WRITE_FILE, slide_path), Extracted::Failed;
+        return failed(CANT_WRITE_FILE, slide_path);
     }
     // A fresh copy of bytes that stay in the library need not wait for the
     // disk; a slide that replaces another must.
     if (!finish_new_file(out, replacing)) {
-        return fail(replacing ? CANT_REPLACE_FILE : CANT_WRITE_FILE, slide_path), Extracted::Failed;
+        return failed(replacing ? CANT_REPLACE_FILE : CANT_WRITE_FILE, slide_path);
     }
     return Extracted::Done;
 }

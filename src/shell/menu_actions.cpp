@@ -111,7 +111,8 @@ void create_library_action() {
 NamesRead read_entry_names(const std::string& library, std::vector<std::string>& names) {
     names.clear();
     FilePtr file = dos_open_read(library);
-    if (!file || !catalog_rewind(file.get())) return NamesRead::CantOpen;
+    // A file that is no slide library has no entries to show.
+    if (!file || !catalog_signature_ok(file.get()) || !catalog_rewind(file.get())) return NamesRead::CantOpen;
     try {
         // A directory read in one piece of stream buffer per many entries.
         std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 16);

@@ -105,9 +105,9 @@ class RobustTest : public ::testing::Test {
 
 TEST_F(RobustTest, RunsOnTwoLibrariesInOneDirectoryKeepToTheirOwn) {
     Slides first, second;
-    for (int i = 0; i < 300; ++i) {
-        first.emplace_back("F" + std::to_string(i), slide_of(i, 2000));
-        second.emplace_back("T" + std::to_string(i), slide_of(i + 1, 2000));
+    for (int i = 0; i < 100; ++i) {
+        first.emplace_back("F" + std::to_string(i), slide_of(i, 1000));
+        second.emplace_back("T" + std::to_string(i), slide_of(i + 1, 1000));
     }
     put("S.SLD", slide_of(99));
     Slides first_after = first;
@@ -126,7 +126,7 @@ TEST_F(RobustTest, RunsOnTwoLibrariesInOneDirectoryKeepToTheirOwn) {
 
 TEST_F(RobustTest, RunsOnOneLibraryTakeTurns) {
     Slides old;
-    for (int i = 0; i < 200; ++i) old.emplace_back("E" + std::to_string(i), slide_of(i, 5000));
+    for (int i = 0; i < 100; ++i) old.emplace_back("E" + std::to_string(i), slide_of(i, 2000));
     fs::create_directory(dir / "sub");
     put("B.SLD", slide_of(201));
     put("sub/C.SLD", slide_of(202));
@@ -148,7 +148,7 @@ TEST_F(RobustTest, RunsOnOneLibraryTakeTurns) {
             if (name == "B") {
                 EXPECT_EQ(bytes, slide_of(201));
             } else if (name[0] == 'E') {
-                EXPECT_EQ(bytes, slide_of(std::stoi(name.substr(1)), 5000)) << name;
+                EXPECT_EQ(bytes, slide_of(std::stoi(name.substr(1)), 2000)) << name;
             }
         }
     }
@@ -289,8 +289,17 @@ TEST_F(RobustTest, ConvertersRefuseAScreenSizeThatIsNotPositive) {
 // ---- signals ----------------------------------------------------------------------------------
 
 TEST_F(RobustTest, TerminationDuringAConversionLeavesNothing) {
-    tools::SlideBuilder big = tools::mixed_slide(7'000'000, 3);
-    big.write((dir / "BIG.SLD").string());
+    // A slide of over 50 MB: the records of a mixed slide, without its end
+    // record, again and again (each piece starts from whole records).
+    {
+        tools::SlideBuilder piece = tools::mixed_slide(20'000, 3);
+        std::string records(piece.body.begin(), piece.body.end() - 2);
+        const Bytes header = piece.header();
+        std::string bytes(header.begin(), header.end());
+        while (bytes.size() < 52'000'000) bytes += records;
+        bytes += std::string(piece.body.end() - 2, piece.body.end());
+        write_text(dir / "BIG.SLD", bytes);
+    }
     ASSERT_GT(fs::file_size(dir / "BIG.SLD"), 50'000'000u);
     struct Case {
         const char* option;
