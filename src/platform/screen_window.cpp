@@ -13,6 +13,7 @@
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/text_raster.h"
 
 namespace navora {
 
@@ -72,48 +73,74 @@ struct WindowPresenter final : Presenter {
         SDL_Quit();
     }
 
-    bool open_graphics() override {
-        const GraphicsScreen& s = graphics_screen;
+    bool open_graphics() override { return open_window(graphics_screen.width, graphics_screen.height); }
+
+    // The window at a picture size (the graphics screen's, or the text screen's pixels).
+    bool open_window(int picture_width, int picture_height) {
         SDL_Rect usable{0, 0, 1280, 1024};
         SDL_GetDisplayUsableBounds(0, &usable);
-        factor = std::max(1, std::min((usable.w - 16) / s.width, (usable.h - 48) / s.height));
+        factor = std::max(1, std::min((usable.w - 16) / picture_width, (usable.h - 48) / picture_height));
         if (!window) {
-            window = SDL_CreateWindow("Navora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width * factor,
-                                      s.height * factor, SDL_WINDOW_HIDDEN);
+            window = SDL_CreateWindow("Navora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picture_width * factor,
+                                      picture_height * factor, SDL_WINDOW_HIDDEN);
             if (!window) return false;
             renderer = SDL_CreateRenderer(window, -1, 0);
             if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
             if (!renderer) return false;
-        } else {
-            SDL_SetWindowSize(window, s.width * factor, s.height * factor);
+        } else if (width != picture_width || height != picture_height) {
+            SDL_SetWindowSize(window, picture_width * factor, picture_height * factor);
         }
-        if (!texture || width != s.width || height != s.height) {
+        if (!texture || width != picture_width || height != picture_height) {
             if (texture) SDL_DestroyTexture(texture);
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
-            width = s.width;
-            height = s.height;
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, picture_width,
+                                        picture_height);
+            width = picture_width;
+            height = picture_height;
         }
-        SDL_ShowCursor(SDL_DISABLE);
-        SDL_ShowWindow(window);
-        SDL_RaiseWindow(window);
+        if (!shown) {
+            SDL_ShowCursor(SDL_DISABLE);
+            SDL_ShowWindow(window);
+            SDL_RaiseWindow(window);
+        }
         shown = true;
         return texture != nullptr;
     }
 
+    // The text screen drawn into pixels by the core, shown like the graphics screen.
+    bool text_active = false;
+    std::vector<std::uint8_t> text_pixels;
+    void present_text(const TextScreen& screen, const TextCursor& cursor) override {
+        if (graphics_screen.open) return;
+        rasterize_text(screen, cursor, text_pixels);
+        if (!open_window(TEXT_RASTER_WIDTH, TEXT_RASTER_HEIGHT)) return;
+        text_active = true;
+        show_pixels(text_pixels.data(), text_pixels.size(), TEXT_RASTER_WIDTH);
+    }
+    void end_text() override {
+        text_active = false;
+        close_graphics();
+    }
+
     void close_graphics() override {
+        if (text_active) return;  // the text screen takes the window back
         if (window) SDL_HideWindow(window);
         shown = false;
     }
 
     void present() override {
-        if (!shown || !texture) return;
-        const GraphicsScreen& s = graphics_screen;
+        if (!shown || !texture || !graphics_screen.open) return;
+        if (width != graphics_screen.width || height != graphics_screen.height) open_graphics();
+        show_pixels(graphics_screen.pixels.data(), graphics_screen.pixels.size(), graphics_screen.width);
+    }
+
+    void show_pixels(const std::uint8_t* pixels, std::size_t count, int row_length) {
+        if (!texture) return;
         std::uint32_t colours[256];
-        for (int c = 0; c < 256; ++c) colours[c] = 0xFF000000u | shown_colour(c);
-        argb.resize(s.pixels.size());
-        for (std::size_t i = 0; i < s.pixels.size(); ++i) argb[i] = colours[s.pixels[i]];
-        SDL_UpdateTexture(texture, nullptr, argb.data(), s.width * 4);
+        for (int c = 0; c < 256; ++c) colours[c] = 0xFF000000u | (graphics_screen.open ? shown_colour(c) : PC_COLOURS[static_cast<std::size_t>(c & 15)]);
+        argb.resize(count);
+        for (std::size_t i = 0; i < count; ++i) argb[i] = colours[pixels[i]];
+        SDL_UpdateTexture(texture, nullptr, argb.data(), row_length * 4);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
@@ -124,6 +151,7 @@ struct WindowPresenter final : Presenter {
         if (window) SDL_GetWindowSize(window, &w, &h);
         x = std::clamp(wx * std::max(1, width) / std::max(1, w), 0, std::max(0, width - 1));
         y = std::clamp(wy * std::max(1, height) / std::max(1, h), 0, std::max(0, height - 1));
+        if (!graphics_screen.open) y /= 2;  // text cells count as 8 x 8 dots on the mouse driver's screen
     }
 
     void handle(const SDL_Event& event, const InputSink& sink) {
@@ -134,7 +162,10 @@ struct WindowPresenter final : Presenter {
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE && sink.break_key) sink.break_key();
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present();
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    if (graphics_screen.open) present();
+                    else if (text_active) show_pixels(text_pixels.data(), text_pixels.size(), TEXT_RASTER_WIDTH);
+                }
                 break;
             case SDL_KEYDOWN: {
                 const SDL_Keysym& key = event.key.keysym;
