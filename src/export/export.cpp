@@ -313,6 +313,11 @@ bool resolve_input(const std::string& argument, Input& input) {
     input.entries = input.kind == InputKind::Entry ? 1 : layout->count;
     if (input.kind == InputKind::Entry) {
         CatalogResult result = catalog_find(input.file.get(), input.entry);
+        // The one-letter commands upper-case their arguments, so "demo(house)"
+        // finds HOUSE there: here too, when no entry has the name as typed.
+        if (result == CatalogResult::NotFound && upper_ascii(input.entry) != input.entry) {
+            result = catalog_find(input.file.get(), upper_ascii(input.entry));
+        }
         if (result == CatalogResult::Damaged) {
             complain(DAMAGED_LIBRARY, input.path);
             return false;

@@ -263,7 +263,7 @@ TEST_F(ExportTest, LibraryEntriesAndNamesAsTyped) {
     write_slide("plan.sld", test_slide());
     // An entry in the notation of CAD programs; names without extension found as
     // .SLD then .SLB, matched without regard to case.
-    RunResult r = navora({"--to", "svg", "DEMO(STAR)", "PLAN"});
+    RunResult r = navora({"--to", "svg", "DEMO(star)", "PLAN"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = navora({"--to", "png", "Demo"});
     ASSERT_EQ(r.status, 0) << r.err;
