@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libgtest-dev googletest libpng-dev libsdl2-dev
-          clang python3 python3-ezdxf hp2xx ghostscript tmux xvfb console-setup-linux)
+          clang python3 python3-ezdxf hp2xx ghostscript tmux xvfb xdotool netpbm console-setup-linux)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
