@@ -72,10 +72,55 @@ inline bool mono_dot(int colour) { return colour != 0; }
 inline int screen_x(int px) { return mul_div_round(px, 1000, d.x_scale); }
 inline int screen_y(int py) { return mul_div_round(py, 1000, d.y_scale); }
 
-// A pixel of the screen region; nothing outside it.
+// The engines ask only whether a colour is 0 and for its low four bits, so a
+// colour is kept as those bits with ANY_COLOUR added when it is not 0.
+constexpr std::uint8_t ANY_COLOUR = 0x10;
+inline std::uint8_t kept_colour(int c) {
+    return static_cast<std::uint8_t>((c & 15) | (c != 0 ? ANY_COLOUR : 0));
+}
+
+// The screen region of the page, read once before the engine runs: a printer
+// dot is then a table look-up, not a call through the pixel source.
+struct Picture {
+    bool taken = false;
+    int width = 0;  // of the region
+    std::vector<std::uint8_t> dots;  // kept colours, row by row from (x0, y0)
+};
+Picture picture;
+
+void take_picture() {
+    const int width = d.x1 - d.x0 + 1, height = d.y1 - d.y0 + 1;
+    picture.width = width;
+    picture.dots.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::uint8_t* out = picture.dots.data();
+    if (d.screen.pixels) {
+        std::array<std::uint8_t, 256> kept{};
+        for (int c = 0; c < 256; ++c) kept[static_cast<std::size_t>(c)] = kept_colour(c);
+        const auto stride = static_cast<std::size_t>(d.screen.max_x + 1);
+        for (int y = d.y0; y <= d.y1; ++y) {
+            const std::uint8_t* row = d.screen.pixels + static_cast<std::size_t>(y) * stride;
+            for (int x = d.x0; x <= d.x1; ++x) *out++ = kept[row[x]];
+        }
+    } else {
+        for (int y = d.y0; y <= d.y1; ++y) {
+            for (int x = d.x0; x <= d.x1; ++x) *out++ = kept_colour(d.screen.pixel(x, y));
+        }
+    }
+    picture.taken = true;
+}
+
+// Read while the engine runs, then let go.
+struct PictureTaken {
+    PictureTaken() { take_picture(); }
+    ~PictureTaken() { picture.taken = false; }
+};
+
+// The kept colour of a pixel of the screen region; 0 outside it.
 inline int colour(int sx, int sy) {
     if (sx < d.x0 || sx > d.x1 || sy < d.y0 || sy > d.y1) return 0;
-    return d.screen.pixel(sx, sy);
+    if (!picture.taken) return kept_colour(d.screen.pixel(sx, sy));
+    return picture.dots[static_cast<std::size_t>(sy - d.y0) * static_cast<std::size_t>(picture.width) +
+                        static_cast<std::size_t>(sx - d.x0)];
 }
 
 enum class Turn { Portrait, Landscape, Opposite };
@@ -137,10 +182,6 @@ inline int line_screen(const Layout& layout, int p) {
     return layout.turn == Turn::Portrait ? screen_x(p) : screen_y(p);
 }
 
-inline int colour_at(const Layout& layout, int band_s, int line_s) {
-    return layout.turn == Turn::Portrait ? colour(line_s, band_s) : colour(band_s, line_s);
-}
-
 inline int dots_to(const Layout& layout, int last) { return (last - layout.line_first) * layout.line_sign + 1; }
 
 // The column where a left scan from x1 over blank pixels of colour c stops.
@@ -182,31 +223,94 @@ int shortened_row_end(const Layout& layout, int s) {
 
 // ---- bytes ----------------------------------------------------------------------
 
-// Collects dots into data bytes, the first dot in the highest bit.
-struct BytePacker {
-    std::uint8_t first_mask;
-    std::uint8_t mask;
-    std::uint8_t byte = 0;
-    explicit BytePacker(int bits) : first_mask(static_cast<std::uint8_t>(1u << (bits - 1))), mask(first_mask) {}
-    // Adds a dot; gives true when the byte is complete and must be taken.
-    bool add(bool dot) {
-        if (dot) byte |= mask;
-        mask >>= 1;
-        return mask == 0;
+// Graphics data bytes as the driver sends them: through the record's
+// transform (a table made once per page), a byte equal to the doubled byte twice.
+struct DataBytes {
+    bool transform = d.transform;
+    std::uint8_t doubled = d.record.double_byte;
+    std::array<std::uint8_t, 256> table{};
+    DataBytes() {
+        for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = transform_data_byte(static_cast<std::uint8_t>(b));
     }
-    bool partial() const { return mask != first_mask; }
-    std::uint8_t take() {
-        std::uint8_t done = byte;
-        byte = 0;
-        mask = first_mask;
-        return done;
+    void put(std::vector<std::uint8_t>& out, std::uint8_t byte) const {
+        if (transform) {
+            byte = table[byte];
+            if (doubled && byte == doubled) out.push_back(byte);
+        }
+        out.push_back(byte);
     }
 };
 
-void output_hex(std::uint8_t byte) {
-    static const char digits[] = "0123456789ABCDEF";
-    output_byte(static_cast<std::uint8_t>(digits[byte >> 4]));
-    output_byte(static_cast<std::uint8_t>(digits[byte & 15]));
+void output(const std::vector<std::uint8_t>& bytes) { output_bytes(bytes.data(), bytes.size()); }
+
+// Where each dot of a line falls in the picture: for the i-th printer dot
+// from the line's first, the offset of its screen pixel along the line axis
+// (a column, or a row times the width), or -1 beyond the region.
+struct LineTable {
+    const Layout& layout;
+    std::vector<int> offsets;
+    explicit LineTable(const Layout& l) : layout(l) {}
+    const int* upto(int count) {
+        for (int i = static_cast<int>(offsets.size()); i < count; ++i) {
+            int s = line_screen(layout, layout.line_first + layout.line_sign * i);
+            bool rows = layout.turn != Turn::Portrait;
+            bool inside = rows ? s >= d.y0 && s <= d.y1 : s >= d.x0 && s <= d.x1;
+            offsets.push_back(!inside ? -1 : rows ? (s - d.y0) * picture.width : s - d.x0);
+        }
+        return offsets.data();
+    }
+};
+
+// The offset of a screen row (portrait) or column on the band axis, or -1
+// beyond the region.
+int band_offset(const Layout& layout, int s) {
+    if (layout.turn == Turn::Portrait) return s >= d.y0 && s <= d.y1 ? (s - d.y0) * picture.width : -1;
+    return s >= d.x0 && s <= d.x1 ? s - d.x0 : -1;
+}
+
+// The kept colours of `count` dots of a line at band offset `base`.
+void line_colours(int base, const int* offsets, int count, std::vector<std::uint8_t>& colours) {
+    colours.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
+    if (base < 0) return;
+    const std::uint8_t* dots = picture.dots.data() + base;
+    for (int i = 0; i < count; ++i) {
+        int o = offsets[i];
+        if (o >= 0) colours[static_cast<std::size_t>(i)] = dots[o];
+    }
+}
+
+// The dots a colour makes: bit b of its byte is the dot where the packer's
+// mask is b (one byte per kept colour; 0xFF or 0 where position does not matter).
+using DotBytes = std::array<std::uint8_t, 32>;
+
+DotBytes dot_bytes(std::uint8_t (*of)(int kept, int extra), int extra) {
+    DotBytes bytes{};
+    for (int c = 0; c < 32; ++c) bytes[static_cast<std::size_t>(c)] = of(c, extra);
+    return bytes;
+}
+std::uint8_t mono_byte(int kept, int) { return mono_dot(kept) ? 0xFF : 0; }
+std::uint8_t plane_byte(int kept, int plane) { return ((kept >> plane) & 1) ? 0xFF : 0; }
+std::uint8_t level_byte(int kept, int plane_and_phase) {
+    const auto& levels = COLOUR_LEVELS[static_cast<std::size_t>(plane_and_phase >> 3)];
+    return LEVEL_PATTERNS[levels[static_cast<std::size_t>(kept & 15)]][static_cast<std::size_t>(plane_and_phase & 7)];
+}
+
+// Packs the dots of a line into bytes of `bits` dots, the first dot in the
+// highest bit, and hands each byte to `emit`.
+template <typename Emit>
+void pack_line(const std::vector<std::uint8_t>& colours, int bits, const DotBytes& dots, Emit emit) {
+    const auto first = static_cast<std::uint8_t>(1u << (bits - 1));
+    std::uint8_t mask = first, byte = 0;
+    for (std::uint8_t c : colours) {
+        byte = static_cast<std::uint8_t>(byte | (dots[c] & mask));
+        mask >>= 1;
+        if (mask == 0) {
+            emit(byte);
+            byte = 0;
+            mask = first;
+        }
+    }
+    if (mask != first) emit(byte);
 }
 
 enum class BandEnd { Next, Abort, Fail };
@@ -229,22 +333,50 @@ int step_of(int rows) {
 
 // ---- pin engines: columns (V) and colour passes (D) ---------------------------------
 
-// Sends the columns of one band: every dot of the line, the pins of each dot
-// packed into data bytes. `dot` decides from (colour, line position, mask).
-template <typename Dot>
-void send_pin_columns(const Layout& layout, const std::vector<int>& pins, int count, int padding, Dot dot) {
-    BytePacker packer(d.record.bits_per_byte);
-    for (int i = 0; i < count; ++i) {
-        int position = layout.line_first + layout.line_sign * i;
-        int line_s = line_screen(layout, position);
-        for (int pin : pins) {
-            bool on = pin != CLEAR_PIN && dot(colour_at(layout, pin, line_s), position, packer.mask);
-            if (packer.add(on)) output_data_byte(packer.take());
-        }
-        if (packer.partial()) output_data_byte(packer.take());
-        for (int k = 0; k < padding; ++k) output_byte(0);
+// The pins of a band: where each reads the picture (-1: colour 0), and those
+// beyond the region, which print nothing.
+struct Pins {
+    std::vector<int> base;
+    std::vector<bool> clear;
+    std::vector<std::uint8_t> masks;  // the bit of each pin in its data byte
+    std::vector<std::uint8_t> colours;  // at the column last read
+    int read_at = -2;
+
+    explicit Pins(int height)
+        : base(static_cast<std::size_t>(height)), clear(static_cast<std::size_t>(height)),
+          masks(static_cast<std::size_t>(height)), colours(static_cast<std::size_t>(height)) {
+        const int bits = d.record.bits_per_byte;
+        for (int k = 0; k < height; ++k) masks[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(1u << (bits - 1 - k % bits));
     }
-}
+    void place(const Layout& layout, int r0) {
+        for (std::size_t k = 0; k < base.size(); ++k) {
+            int pin = pin_screen(layout, r0 + layout.band_sign * static_cast<int>(k));
+            clear[k] = pin == CLEAR_PIN;
+            base[k] = clear[k] ? -1 : layout.turn == Turn::Portrait ? (pin >= d.y0 && pin <= d.y1 ? (pin - d.y0) * picture.width : -1)
+                                                                    : (pin >= d.x0 && pin <= d.x1 ? pin - d.x0 : -1);
+        }
+        read_at = -2;
+    }
+    // The kept colours of the pins at line offset `o`.
+    void read(int o) {
+        if (o == read_at) return;
+        read_at = o;
+        for (std::size_t k = 0; k < base.size(); ++k) colours[k] = o < 0 || base[k] < 0 ? 0 : picture.dots[static_cast<std::size_t>(base[k] + o)];
+    }
+    // The data bytes of the column: pin k is a dot where `on(colour, mask)`.
+    template <typename On>
+    void column(const DataBytes& data, std::vector<std::uint8_t>& out, On on) const {
+        std::uint8_t byte = 0;
+        for (std::size_t k = 0; k < base.size(); ++k) {
+            if (!clear[k] && on(colours[k], masks[k])) byte |= masks[k];
+            if (masks[k] == 1) {
+                data.put(out, byte);
+                byte = 0;
+            }
+        }
+        if (masks.back() != 1) data.put(out, byte);
+    }
+};
 
 bool pin_engine(bool colour_passes) {
     Layout layout = layout_for(turn_of(d.orientation));
@@ -255,11 +387,16 @@ bool pin_engine(bool colour_passes) {
     output_byte(CR);
     if (!send_control_string(GRAPHICS_START)) return false;
 
-    std::vector<int> pins(static_cast<std::size_t>(height));
+    PictureTaken taken;
+    const DataBytes data;
+    LineTable line(layout);
+    Pins pins(height);
+    std::vector<std::uint8_t> band, column;
     for (int n = 0; n < d.bands; ++n) {
         int r0 = layout.band_first + layout.band_sign * n * height;
-        for (int k = 0; k < height; ++k) pins[static_cast<std::size_t>(k)] = pin_screen(layout, r0 + layout.band_sign * k);
+        pins.place(layout, r0);
         BandEnd end;
+        band.clear();
         if (!colour_passes) {
             // The screen rows (portrait) or columns that the band's pins cover.
             int lo = band_screen(layout, r0);
@@ -271,23 +408,40 @@ bool pin_engine(bool colour_passes) {
             int count = dots_to(layout, shortened_end(layout, lo, hi));
             d.band_bytes = count * (d.data_bytes + d.padding_bytes);
             if (!send_control_string(BAND_START)) return false;
-            send_pin_columns(layout, pins, count, d.padding_bytes,
-                             [](int c, int, std::uint8_t) { return mono_dot(c); });
+            // Printer columns of one screen column are the same bytes.
+            const int* offsets = line.upto(count);
+            for (int i = 0; i < count; ++i) {
+                if (i == 0 || offsets[i] != offsets[i - 1]) {
+                    pins.read(offsets[i]);
+                    column.clear();
+                    pins.column(data, column, [](std::uint8_t c, std::uint8_t) { return mono_dot(c); });
+                    column.insert(column.end(), static_cast<std::size_t>(d.padding_bytes), 0);
+                }
+                band.insert(band.end(), column.begin(), column.end());
+            }
+            output(band);
             end = finish_band(true, true);
         } else {
             // W counts the columns as the pin bands do, so the column count of
             // the band start stays right on a head with more pins than the band.
             int count = dots_to(layout, layout.line_last);
             d.band_bytes = count * (d.data_bytes + d.padding_bytes);
+            const int* offsets = line.upto(count);
             for (int pass = 0; pass < 4; ++pass) {
                 output_byte(ESC);
                 output_byte('r');
                 output_byte(PASS_RIBBONS[pass]);
                 if (!send_control_string(BAND_START)) return false;
                 const auto& table = PASS_PATTERNS[static_cast<std::size_t>(pass)];
-                send_pin_columns(layout, pins, count, 0, [&table](int c, int position, std::uint8_t mask) {
-                    return (table[static_cast<std::size_t>(c & 15)][static_cast<std::size_t>(position & 7)] & mask) != 0;
-                });
+                band.clear();
+                for (int i = 0; i < count; ++i) {
+                    const auto phase = static_cast<std::size_t>((layout.line_first + layout.line_sign * i) & 7);
+                    pins.read(offsets[i]);
+                    pins.column(data, band, [&table, phase](std::uint8_t c, std::uint8_t mask) {
+                        return (table[static_cast<std::size_t>(c & 15)][phase] & mask) != 0;
+                    });
+                }
+                output(band);
                 output_data_byte(CR);
                 if (status_ends_page(d.status)) return false;
             }
@@ -302,17 +456,6 @@ bool pin_engine(bool colour_passes) {
 // ---- row engines: rows (F, H, P), planes (C), levels (Q), PostScript (S) -----------
 
 enum class RowKind { Rows, Planes, Levels, PostScript };
-
-// Sends the dots of one line packed into bytes; `emit` takes each byte.
-template <typename Dot, typename Emit>
-void send_row(const Layout& layout, int band_s, int count, int bits, Dot dot, Emit emit) {
-    BytePacker packer(bits);
-    for (int i = 0; i < count; ++i) {
-        int line_s = line_screen(layout, layout.line_first + layout.line_sign * i);
-        if (packer.add(dot(colour_at(layout, band_s, line_s), packer.mask))) emit(packer.take());
-    }
-    if (packer.partial()) emit(packer.take());
-}
 
 void output_line(const char* text) {
     for (; *text; ++text) output_byte(static_cast<std::uint8_t>(*text));
@@ -381,50 +524,65 @@ bool row_engine(RowKind kind) {
     if (!send_control_string(GRAPHICS_START)) return false;
     if (kind == RowKind::PostScript && !send_postscript_header()) return false;
 
-    auto data = [](std::uint8_t byte) { output_data_byte(byte); };
+    PictureTaken taken;
+    const DataBytes data;
+    LineTable line(layout);
+    const int planes = kind == RowKind::Planes || kind == RowKind::Levels ? 4 : 1;
+    // The bytes of each plane of a line, made once for all the printer lines
+    // that show one screen row (or column).
+    std::array<std::vector<std::uint8_t>, 4> made;
+    std::vector<std::uint8_t> colours;
+    int made_for = CLEAR_PIN, count = 0;
+    static const char HEX[] = "0123456789ABCDEF";
     for (int n = 0; n < d.bands; ++n) {
         int p = layout.band_first + layout.band_sign * n;
         int band_s = band_screen(layout, p);
-        int count = full_count;
-        if (shorten) count = dots_to(layout, shortened_row_end(layout, band_s));
+        if (n == 0 || band_s != made_for) {
+            made_for = band_s;
+            count = shorten ? dots_to(layout, shortened_row_end(layout, band_s)) : full_count;
+            line_colours(band_offset(layout, band_s), line.upto(count), count, colours);
+            for (int plane = 0; plane < planes; ++plane) {
+                auto& bytes = made[static_cast<std::size_t>(plane)];
+                bytes.clear();
+                auto put = [&](std::uint8_t byte) { data.put(bytes, byte); };
+                switch (kind) {
+                    case RowKind::Rows: pack_line(colours, bits, dot_bytes(mono_byte, 0), put); break;
+                    case RowKind::Planes: pack_line(colours, bits, dot_bytes(plane_byte, plane), put); break;
+                    case RowKind::Levels: pack_line(colours, bits, dot_bytes(level_byte, plane * 8 + (band_s & 7)), put); break;
+                    case RowKind::PostScript:
+                        // The image operator paints 1 as white: set dots go out as 0.
+                        pack_line(colours, bits, dot_bytes(mono_byte, 0), [&bytes](std::uint8_t byte) {
+                            byte = static_cast<std::uint8_t>(~byte);
+                            bytes.push_back(static_cast<std::uint8_t>(HEX[byte >> 4]));
+                            bytes.push_back(static_cast<std::uint8_t>(HEX[byte & 15]));
+                        });
+                        break;
+                }
+            }
+        }
         d.band_bytes = (count - 1) / bits + 1;
         BandEnd end = BandEnd::Next;
         switch (kind) {
             case RowKind::Rows:
+            case RowKind::PostScript:
                 if (!send_control_string(BAND_START)) return false;
-                send_row(layout, band_s, count, bits, [](int c, std::uint8_t) { return mono_dot(c); }, data);
+                output(made[0]);
                 end = finish_band(true, true);
                 break;
             case RowKind::Planes:
                 for (int plane = 0; plane < 4; ++plane) {
                     if (!send_control_string(BAND_START)) return false;
-                    send_row(layout, band_s, count, bits,
-                             [plane](int c, std::uint8_t) { return ((c >> plane) & 1) != 0; }, data);
+                    output(made[static_cast<std::size_t>(plane)]);
                 }
                 end = finish_band(true, true);
                 break;
-            case RowKind::Levels: {
-                const int row_phase = band_s & 7;
+            case RowKind::Levels:
                 for (int plane = 0; plane < 4; ++plane) {
                     d.plane_code = '0' + (d.band - 1) % 4 + 4 * plane;
                     if (!send_control_string(BAND_START)) return false;
-                    const auto& levels = COLOUR_LEVELS[static_cast<std::size_t>(plane)];
-                    send_row(layout, band_s, count, bits,
-                             [&levels, row_phase](int c, std::uint8_t mask) {
-                                 const Pattern& pattern = LEVEL_PATTERNS[levels[static_cast<std::size_t>(c & 15)]];
-                                 return (pattern[static_cast<std::size_t>(row_phase)] & mask) != 0;
-                             },
-                             data);
+                    output(made[static_cast<std::size_t>(plane)]);
                 }
                 end = finish_band(d.band % 4 == 0, true);
-                break;
-            }
-            case RowKind::PostScript:
-                if (!send_control_string(BAND_START)) return false;
-                // The image operator paints 1 as white: set dots go out as 0.
-                send_row(layout, band_s, count, bits, [](int c, std::uint8_t) { return mono_dot(c); },
-                         [](std::uint8_t byte) { output_hex(static_cast<std::uint8_t>(~byte)); });
-                end = finish_band(true, true);
                 break;
         }
         if (end == BandEnd::Fail) return false;
