@@ -15,6 +15,7 @@ show() {
     local name="$1"; shift
     NAVORA_DISPLAY="${NAVORA_DISPLAY:-headless}" NAVORA_SNAPSHOT="$demo/screens/$name" run "$@"
 }
+run --version
 run '?'
 run l DEMO
 run w DEMO

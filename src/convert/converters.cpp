@@ -52,6 +52,19 @@ FilePtr open_conversion_input() {
     return input;
 }
 
+bool screen_size_usable(std::FILE* slide) {
+    SlideFile probe;
+    if (!open_slide(probe, slide)) {
+        report_error(DAMAGED_SLIDE, slide_path + " (it ends inside its header)");
+        return false;
+    }
+    if (probe.header.high_x <= 0 || probe.header.high_y <= 0) {
+        report_error(DAMAGED_SLIDE, slide_path + " (its screen size is not positive)");
+        return false;
+    }
+    return std::fseek(slide, 0, SEEK_SET) == 0;
+}
+
 std::string conversion_output_path(std::string_view extension) {
     return force_extension(whole_base_name(slot(2)), extension);
 }
@@ -82,15 +95,16 @@ void run_conversion(std::string_view extension, std::string& output_path, ErrorC
     if (!argument_count_in(3, 3)) return;
     FilePtr input = open_conversion_input();
     if (!input) return;
+    if (!screen_size_usable(input.get())) return;
     output_path = conversion_output_path(extension);
-    if (!may_write_output(output_path)) return;
-    // An output that exists already is replaced only once the new one is whole.
-    bool replacing = dos_exists(output_path);
+    // Written beside its name and renamed only when whole: no half-written
+    // output ever stands under the name, and an old one stays until then.
     NewFile output;
-    if (!create_new_file(output, replacing ? TEMPORARY_FILE : output_path)) {
+    if (!create_new_file(output, output_path)) {
         report_error(cant_open);
         return;
     }
+    if (!may_write_output(output_path)) return;
 
     OutputBlock out;
     out.file = output.file.get();
@@ -99,9 +113,7 @@ void run_conversion(std::string_view extension, std::string& output_path, ErrorC
     ConvertEnd end = convert(input.get(), out, progress);
     progress_finish(progress);
     input.reset();
-    if (end == ConvertEnd::Done && !(replacing ? finish_replacing(output, output_path) : finish_new_file(output))) {
-        end = ConvertEnd::WriteFailed;
-    }
+    if (end == ConvertEnd::Done && !finish_new_file(output)) end = ConvertEnd::WriteFailed;
     if (end != ConvertEnd::Done) {
         discard_new_file(output);  // never left looking complete
         report_failed_conversion(end, output_path);

@@ -145,11 +145,11 @@ char* append(char* at, const char (&text)[N]) {
 struct LineWriter {
     OutputBlock& out;
     bool binary;
-    double aspect;
+    double y_factor;  // slide_y_factor of the header
 };
 
-// One LINE entity. ASCII coordinates are integers, y × aspect truncated toward
-// zero; binary ones are reals, the products kept whole.
+// One LINE entity. ASCII coordinates are integers, y × the y factor truncated
+// toward zero; binary ones are reals, the products kept whole.
 void write_line(LineWriter& writer, int layer, SlidePoint from, SlidePoint to) {
     OutputBlock& out = writer.out;
     char* start = output_room(out, 128);
@@ -159,20 +159,20 @@ void write_line(LineWriter& writer, int layer, SlidePoint from, SlidePoint to) {
         at = format_decimal(at, layer);
         *at++ = '\0';
         at = put_real(at, 10, from.x);
-        at = put_real(at, 20, from.y * writer.aspect);
+        at = put_real(at, 20, from.y * writer.y_factor);
         at = put_real(at, 11, to.x);
-        at = put_real(at, 21, to.y * writer.aspect);
+        at = put_real(at, 21, to.y * writer.y_factor);
     } else {
         at = append(at, "0\r\nLINE\r\n8\r\n");
         at = format_decimal(at, layer);
         at = append(at, "\r\n10\r\n");
         at = format_decimal(at, from.x);
         at = append(at, "\r\n20\r\n");
-        at = format_decimal(at, scaled_y(from.y, writer.aspect));
+        at = format_decimal(at, scaled_y(from.y, writer.y_factor));
         at = append(at, "\r\n11\r\n");
         at = format_decimal(at, to.x);
         at = append(at, "\r\n21\r\n");
-        at = format_decimal(at, scaled_y(to.y, writer.aspect));
+        at = format_decimal(at, scaled_y(to.y, writer.y_factor));
         at = append(at, "\r\n");
     }
     out.used += static_cast<std::size_t>(at - start);
@@ -186,7 +186,7 @@ ConvertEnd convert_to_dxf(std::FILE* stream, OutputBlock& out, bool binary, Prog
 
     SlideFile slide;
     if (!open_slide(slide, stream)) return ConvertEnd::Truncated;
-    LineWriter writer{out, binary, slide.header.aspect_ratio};
+    LineWriter writer{out, binary, slide_y_factor(slide.header)};
     int layer = 0;
     SlideRecord record;
     for (;;) {

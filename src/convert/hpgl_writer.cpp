@@ -25,7 +25,7 @@ struct Plotter {
     OutputBlock& out;
     Progress& progress;
     bool end_point;
-    double aspect;
+    double y_factor;  // slide_y_factor of the header; End Point distances ignore it
     SlidePoint pen_position;  // where the pen stands (End Point)
     SlidePoint pending;       // from-point of the vector about to be drawn (End Point)
     bool pen_down = false;
@@ -35,7 +35,7 @@ void put_point(Plotter& plotter, SlidePoint point) {
     char* start = output_room(plotter.out, 32);
     char* at = format_decimal(start, point.x);
     *at++ = ',';
-    at = format_decimal(at, scaled_y(point.y, plotter.aspect));
+    at = format_decimal(at, scaled_y(point.y, plotter.y_factor));
     *at++ = ';';
     plotter.out.used += static_cast<std::size_t>(at - start);
 }
@@ -119,7 +119,7 @@ long truncated(double value) {
 void write_scaling(Plotter& plotter, const SlideHeader& header) {
     // Slide units per plotter unit, in single precision as the plotter driver kept it.
     auto sx = static_cast<float>(PLOT_WIDTH / header.high_x);
-    auto sy = static_cast<float>(PLOT_HEIGHT / (header.high_y * header.aspect_ratio));
+    auto sy = static_cast<float>(PLOT_HEIGHT / (header.high_y * plotter.y_factor));
     float scale = sx < sy ? sx : sy;
     put_text(plotter.out, "IN;SC0,");
     put_decimal(plotter.out, truncated(PLOT_WIDTH / scale));
@@ -138,7 +138,7 @@ ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, boo
     long slide_start = std::ftell(stream);
     SlideFile slide;
     if (slide_start < 0 || !open_slide(slide, stream)) return ConvertEnd::Truncated;
-    plotter.aspect = slide.header.aspect_ratio;
+    plotter.y_factor = slide_y_factor(slide.header);
     write_scaling(plotter, slide.header);
 
     bool pen_done[PEN_COUNT] = {};

@@ -49,8 +49,9 @@ void convert_slide_format() {
         report_error(CANT_OPEN_SLIDE);
         return;
     }
+    // The converted slide is written beside the slide and takes its place only when whole.
     NewFile temporary;
-    if (!create_new_file(temporary, TEMPORARY_FILE)) {
+    if (!create_new_file(temporary, slide_path)) {
         report_error(CANT_OPEN_TEMPORARY);
         return;
     }
@@ -77,6 +78,10 @@ void convert_slide_format() {
     }
     SlideHeader decoded;
     decode_slide_header(header, header_length, decoded);
+    if (decoded.high_x <= 0 || decoded.high_y <= 0) {
+        report_error(DAMAGED_SLIDE, slide_path + " (its screen size is not positive)");
+        return;
+    }
 
     show_status("Converting Slide...");
     std::FILE* out = temporary.file.get();
@@ -103,7 +108,7 @@ void convert_slide_format() {
         converted_length = SLIDE_HEADER_OLD_LENGTH;
     }
     if (!put(out, converted, converted_length)) {
-        report_error(CANT_WRITE_FILE, TEMPORARY_FILE);
+        report_error(CANT_WRITE_FILE, slide_path);
         return;
     }
 
@@ -114,7 +119,7 @@ void convert_slide_format() {
             return;
         }
         if (copied == RecordCopy::WriteFailed) {
-            report_error(CANT_WRITE_FILE, TEMPORARY_FILE);
+            report_error(CANT_WRITE_FILE, slide_path);
             return;
         }
     }
@@ -123,11 +128,11 @@ void convert_slide_format() {
     auto length = stream_length(in);
     if (!length || position < 0 || static_cast<std::uint64_t>(position) > *length ||
         !copy_bytes(in, out, *length - static_cast<std::uint64_t>(position))) {
-        report_error(CANT_WRITE_FILE, TEMPORARY_FILE);
+        report_error(CANT_WRITE_FILE, slide_path);
         return;
     }
     input.reset();
-    if (!finish_replacing(temporary, slide_path)) report_error(CANT_REPLACE_FILE, slide_path);
+    if (!finish_new_file(temporary)) report_error(CANT_REPLACE_FILE, slide_path);
 }
 
 }  // namespace navora

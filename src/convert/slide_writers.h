@@ -74,10 +74,10 @@ inline void put_decimal(OutputBlock& out, long value) {
 
 // ---- coordinates --------------------------------------------------------------
 
-// y × aspect, truncated toward zero into a 16-bit value (held at the ends of the
-// 16-bit range rather than wrapped round to the other sign).
-inline std::int16_t scaled_y(std::int16_t y, double aspect) {
-    double product = std::trunc(y * aspect);
+// y × the slide's y factor, truncated toward zero into a 16-bit value (held at
+// the ends of the 16-bit range rather than wrapped round to the other sign).
+inline std::int16_t scaled_y(std::int16_t y, double y_factor) {
+    double product = std::trunc(y * y_factor);
     if (!(product > -32768.0)) return product != product ? 0 : -32768;
     if (product > 32767.0) return 32767;
     return static_cast<std::int16_t>(product);
@@ -133,6 +133,11 @@ ConvertEnd convert_to_hpgl(std::FILE* slide, OutputBlock& out, bool by_pen, bool
 // entry, otherwise the slide argument with ".SLD". Sets slide_path; reports the
 // failure and gives null when it cannot be opened.
 FilePtr open_conversion_input();
+
+// Whether the slide's screen size can be converted: high x and high y above 0,
+// as the renderer requires. Reports a damaged slide and gives false otherwise;
+// the stream is back at the slide's start when it gives true.
+bool screen_size_usable(std::FILE* slide);
 
 // The output named after the whole slide name with `extension`, in the current
 // directory (a slide C:\SLIDES\DOOR.SLD gives DOOR.DXF).

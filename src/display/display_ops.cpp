@@ -43,11 +43,8 @@ bool seek_to(std::FILE* stream, std::uint32_t offset) {
 // Opens the library of slot 2 and positions it at the entry of slot 3; false
 // when that was reported.
 bool open_entry(FilePtr& library, std::string& title) {
-    library = catalog_open(slot(2));
-    if (!library) {
-        report_error(CANT_OPEN_LIBRARY);
-        return false;
-    }
+    library = open_library(slot(2));
+    if (!library) return false;
     switch (catalog_find(library.get(), slot(3))) {
         case CatalogResult::Found: break;
         case CatalogResult::NotFound: report_error(ENTRY_TO_VIEW_MISSING); return false;
@@ -109,11 +106,8 @@ void show_slide() {
 void flip_library() {
     if (!argument_count_in(3, 4)) return;
     long seconds = argument_count == 4 ? seconds_of(slot(3)) : 0;
-    FilePtr library = catalog_open(slot(2));
-    if (!library) {
-        report_error(CANT_OPEN_LIBRARY);
-        return;
-    }
+    FilePtr library = open_library(slot(2));
+    if (!library) return;
     show_status("Reading library catalog...");
     std::optional<long> counted = catalog_count(library.get());
     if (!counted) {

@@ -308,11 +308,8 @@ bool open_view(FilePtr& file, Session& session) {
         session.stream = file.get();
         return true;
     }
-    file = catalog_open(slot(2));
-    if (!file) {
-        report_error(CANT_OPEN_LIBRARY);
-        return false;
-    }
+    file = open_library(slot(2));
+    if (!file) return false;
     long position = 0;
     switch (catalog_find(file.get(), slot(3), &position)) {
         case CatalogResult::Found: break;

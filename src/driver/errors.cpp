@@ -39,6 +39,7 @@ const char* message_text(ErrorCode code) {
         case CANT_WRITE_FILE: return "Can't write file: ";
         case EMPTY_SLIDESHOW: return "Slideshow file has no lines: ";
         case NOT_BUILT_YET: return "This operation is not built yet: ";
+        case DUPLICATE_ENTRY_NAME: return "Two slides have the same entry name: ";
         default: return "Program error";
     }
 }

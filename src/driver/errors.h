@@ -39,6 +39,7 @@ constexpr ErrorCode CANT_REPLACE_FILE = 103;  // the finished file could not tak
 constexpr ErrorCode CANT_WRITE_FILE = 104;    // a write failed (disk full, device gone)
 constexpr ErrorCode EMPTY_SLIDESHOW = 105;    // a script without a single line
 constexpr ErrorCode NOT_BUILT_YET = 106;      // an operation this build does not have
+constexpr ErrorCode DUPLICATE_ENTRY_NAME = 107;  // two slides of one create or add cut to one name
 
 // The error line for a code: "Error: ", the message, the value, one full stop.
 std::string error_line(ErrorCode code, std::string_view value);

@@ -1,6 +1,9 @@
 #include "driver/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <vector>
 
@@ -50,9 +53,18 @@ std::string force_extension(std::string_view path, std::string_view extension) {
     return result;
 }
 
-std::string base_name(std::string_view path) {
-    return std::string(split_path(path).name.substr(0, ENTRY_NAME_LIMIT));
+std::string cut_name(std::string_view name, std::size_t limit) {
+    if (name.size() <= limit) return std::string(name);
+    auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80; };
+    // Back over at most three continuation bytes to the lead byte of the
+    // character that the cut splits; bytes that are no UTF-8 are cut as they lie.
+    std::size_t cut = limit;
+    for (int back = 0; back < 3 && cut > 0 && continuation(cut); ++back) --cut;
+    if (continuation(cut) || (static_cast<unsigned char>(name[cut]) & 0xC0) != 0xC0) cut = limit;
+    return std::string(name.substr(0, cut));
 }
+
+std::string base_name(std::string_view path) { return cut_name(split_path(path).name, ENTRY_NAME_LIMIT); }
 
 std::string whole_base_name(std::string_view path) { return std::string(split_path(path).name); }
 
@@ -78,14 +90,22 @@ bool copy_bytes(std::FILE* source, std::FILE* destination, std::uint64_t count) 
 bool copy_file(const std::string& source, const std::string& destination) {
     FilePtr in = dos_open_read(source);
     if (!in) return false;
-    FilePtr out = dos_create(destination);
-    if (!out) return false;
+    NewFile out;
+    if (!create_new_file(out, destination)) return false;
     auto length = stream_length(in.get());
-    return length && copy_bytes(in.get(), out.get(), *length) && flush_to_disk(out.get());
+    return length && copy_bytes(in.get(), out.file.get(), *length) && finish_new_file(out);
 }
 
 bool move_file(const std::string& source, const std::string& destination) {
-    return replace_file(source, destination);
+    std::string from = host_path(source);
+    std::string to = replacement_target(destination);
+    if (from.empty() || to.empty()) return false;
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        sync_directory_of(to);
+        return true;
+    }
+    // Different filesystems: a copy beside the destination takes its place.
+    return errno == EXDEV && copy_file(source, destination) && ::unlink(from.c_str()) == 0;
 }
 
 // ---- new files -------------------------------------------------------------------
@@ -93,44 +113,35 @@ bool move_file(const std::string& source, const std::string& destination) {
 NewFile::~NewFile() { discard_new_file(*this); }
 
 bool create_new_file(NewFile& out, const std::string& dos_path) {
-    return create_new_file_at(out, dos_path, host_path(dos_path));
+    return create_new_file_at(out, dos_path, replacement_target(dos_path));
 }
 
 bool create_new_file_at(NewFile& out, const std::string& dos_path, const std::string& host_file) {
     discard_new_file(out);
     out.dos_path = dos_path;
-    out.host_path = host_file;
-    if (out.host_path.empty()) return false;
-    remove_on_break(out.host_path);
-    out.file.reset(std::fopen(out.host_path.c_str(), "w+b"));
-    if (!out.file) {
-        keep_on_break(out.host_path);
-        out.host_path.clear();
-        return false;
-    }
-    return true;
+    out.target = host_file;
+    if (out.target.empty()) return false;
+    out.file = create_temporary_beside(out.target, out.host_path);
+    return out.file != nullptr;
 }
 
 void discard_new_file(NewFile& out) {
-    if (out.host_path.empty()) return;
     out.file.reset();
+    if (out.host_path.empty()) return;
     ::unlink(out.host_path.c_str());
     keep_on_break(out.host_path);
     out.host_path.clear();
 }
 
-namespace {
-bool close_written(NewFile& out, bool sync_to_disk = true) {
-    bool ok = out.file && (sync_to_disk ? flush_to_disk(out.file.get())
-                                        : !std::ferror(out.file.get()) && std::fflush(out.file.get()) == 0);
+bool finish_new_file(NewFile& out, bool sync_to_disk) {
+    std::FILE* file = out.file.get();
+    bool ok = file && (sync_to_disk ? flush_to_disk(file) : !std::ferror(file) && std::fflush(file) == 0);
+    // A file that is replaced keeps its permissions.
+    struct stat old;
+    if (ok && ::stat(out.target.c_str(), &old) == 0) ::fchmod(::fileno(file), old.st_mode & 07777);
     std::FILE* raw = out.file.release();
     if (raw && std::fclose(raw) != 0) ok = false;
-    return ok;
-}
-}  // namespace
-
-bool finish_new_file(NewFile& out, bool sync_to_disk) {
-    if (!close_written(out, sync_to_disk)) {
+    if (!ok || !replace_file(out.host_path, out.target, sync_to_disk)) {
         discard_new_file(out);
         return false;
     }
@@ -139,14 +150,13 @@ bool finish_new_file(NewFile& out, bool sync_to_disk) {
     return true;
 }
 
-bool finish_replacing(NewFile& out, const std::string& target) {
-    if (!close_written(out) || !move_file(out.dos_path, target)) {
-        discard_new_file(out);
-        return false;
+FilePtr open_locked(const std::string& dos_path) {
+    for (;;) {
+        FilePtr file = dos_open_read(dos_path);
+        if (!file) return nullptr;
+        lock_exclusive(file.get());  // where the filesystem has no locks, without
+        if (still_names(dos_path, file.get())) return file;
     }
-    keep_on_break(out.host_path);
-    out.host_path.clear();
-    return true;
 }
 
 // ---- questions -------------------------------------------------------------------

@@ -13,19 +13,18 @@ namespace navora {
 
 constexpr std::size_t ENTRY_NAME_LIMIT = 8;  // library entry names keep the DOS name length
 
-// The temporary files, in the current directory: a file being rebuilt goes to
-// the first and replaces the old one only when complete; merging also uses the second.
-inline constexpr const char* TEMPORARY_FILE = "NAVORA.$$1";
-inline constexpr const char* SECOND_TEMPORARY_FILE = "NAVORA.$$2";
-
 // The path with its extension replaced by `extension` (given with its dot).
 // Host names are never cut: DOOR.XYZ with ".SLD" is DOOR.SLD, and a long name
 // stays long.
 std::string force_extension(std::string_view path, std::string_view extension);
 
-// The name part alone (no drive, directory or extension), cut to the 8
-// characters of a library entry name.
+// The name part alone (no drive, directory or extension), cut to the 8 bytes
+// of a library entry name; never inside a UTF-8 character.
 std::string base_name(std::string_view path);
+
+// `name` cut to at most `limit` bytes, back to the start of a UTF-8 character
+// that the cut would split.
+std::string cut_name(std::string_view name, std::size_t limit);
 
 // The name part alone, whole: what outputs named after a slide are called.
 std::string whole_base_name(std::string_view path);
@@ -47,34 +46,47 @@ bool copy_file(const std::string& source, const std::string& destination);
 
 // Moves a file over another: a rename, or a copy beside the destination and a
 // rename when the two lie on different filesystems. The old destination is
-// never deleted first.
+// never deleted first; a link at the destination keeps leading to it.
 bool move_file(const std::string& source, const std::string& destination);
 
-// A file being written that is removed again unless it is finished: temporary
-// files ("NAVORA.$$1") and outputs alike. A Ctrl-Break removes it too.
+// A new file: written under a temporary name beside the file it is for (the
+// file a link leads to, when the name is a link) and renamed to that name only
+// when it is complete, so that no half-written file ever stands under the
+// name, and an old file there stays whole until then. Removed again unless it
+// is finished; a break or a termination signal removes it too.
 struct NewFile {
-    std::string dos_path;
-    std::string host_path;
+    std::string dos_path;   // the name it is written for, as messages show it
+    std::string target;     // the host file it takes the place of
+    std::string host_path;  // the temporary file, while it is written
     FilePtr file;
     NewFile() = default;
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
     ~NewFile();
 };
-// Creates the file for writing and reading ("w+b"); false when it cannot be.
+// Creates the temporary file for `dos_path` ("w+b"); false when it cannot be,
+// or when the name holds something no file may replace (a directory, a FIFO,
+// a device, a link to nothing).
 bool create_new_file(NewFile& out, const std::string& dos_path);
-// The same at a host path the caller has already resolved: for many outputs in
-// one directory, which would otherwise be looked for in it one by one.
+// The same for a host file the caller has already resolved and knows to hold
+// nothing yet: for many outputs in one directory, which would otherwise be
+// looked for in it one by one.
 bool create_new_file_at(NewFile& out, const std::string& dos_path, const std::string& host_file);
-// Flushes and closes it and leaves it where it is; false (and the file removed)
-// when any write failed. Without `sync_to_disk` the data is left to the system
-// to write out, as a plain copy would: for many small outputs that replace nothing.
+// Flushes and closes it and renames it to its name, then flushes the directory;
+// false (and the temporary file removed, any old file as it was) when a write
+// or the rename failed. An old file's permissions pass to the new one. Without
+// `sync_to_disk` nothing waits for the disk, as with a plain copy: for many
+// small outputs that replace nothing.
 bool finish_new_file(NewFile& out, bool sync_to_disk = true);
-// Flushes and closes it and moves it over `target`; false (and the temporary
-// file removed, the target as it was) when that fails.
-bool finish_replacing(NewFile& out, const std::string& target);
 // Removes it now.
 void discard_new_file(NewFile& out);
+
+// Opens a file to be rewritten ("rb", a regular file only) and waits for its
+// exclusive advisory lock, held until the file is closed: runs that rewrite one
+// file take turns. A run that waited finds the file it locked replaced by the
+// run before it; it then opens and locks the file now at the name. Null when
+// the file cannot be opened.
+FilePtr open_locked(const std::string& dos_path);
 
 // Asks before an existing file is overwritten; true when the file may be written
 // (it does not exist, or the user said yes).

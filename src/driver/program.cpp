@@ -8,6 +8,8 @@
 #include "convert/converters.h"
 #include "display/display_ops.h"
 #include "driver/errors.h"
+#include "driver/long_options.h"
+#include "export/export.h"
 #include "library/library_ops.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
@@ -161,6 +163,17 @@ void on_break() {
 // ---- start ----------------------------------------------------------------------
 
 int navora_main(int argc, char** argv) {
+    // Arguments that begin with "--" are the Linux front door, never option letters.
+    const std::vector<std::string> typed(argv + std::min(argc, 1), argv + argc);
+    const LongOptionRequest long_option = find_long_option(typed);
+    switch (long_option.kind) {
+        case LongOption::Export: return export_main(typed);
+        case LongOption::Help: write_help(); return 0;
+        case LongOption::Version: write_version(); return 0;
+        case LongOption::Invalid:
+        case LongOption::None: break;
+    }
+
     at_program_end(write_completion);
     install_break_handler(on_break);
     argument_count = static_cast<std::int16_t>(std::min(argc, 32767));
@@ -177,6 +190,8 @@ int navora_main(int argc, char** argv) {
             run_shell();
         } else {
             write_banner();
+            // An unknown --word is refused as an invalid option letter is, before any file is touched.
+            if (long_option.kind == LongOption::Invalid) report_error(INVALID_OPTION, long_option.word);
             parse_option(slot(1));
             if (command_option() == 'P') {
                 play_slideshow();

@@ -1,12 +1,19 @@
 #include "library/catalog.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
+#include <cctype>
 #include <cstring>
 
 #include "driver/byte_order.h"
+#include "driver/errors.h"
 #include "driver/files.h"
 #include "driver/program.h"
+#include "slide/slide_file.h"
 
 namespace navora {
 
@@ -78,26 +85,68 @@ std::uint64_t file_length_of(std::FILE* library) {
 
 }  // namespace
 
+bool catalog_signature_ok(std::FILE* library) {
+    char bytes[LIBRARY_SIGNATURE_TEXT.size()];
+    off_t kept = ftello(library);
+    bool ok = kept >= 0 && fseeko(library, 0, SEEK_SET) == 0 && std::fread(bytes, 1, sizeof bytes, library) == sizeof bytes &&
+              std::string_view(bytes, sizeof bytes) == LIBRARY_SIGNATURE_TEXT;
+    if (kept >= 0) fseeko(library, kept, SEEK_SET);
+    return ok;
+}
+
+FilePtr open_library(const std::string& library_argument) {
+    FilePtr library = catalog_open(library_argument);
+    if (!library) {
+        report_error(CANT_OPEN_LIBRARY);
+        return nullptr;
+    }
+    if (!catalog_signature_ok(library.get())) {
+        report_error(DAMAGED_LIBRARY, library_path + NOT_A_LIBRARY);
+        return nullptr;
+    }
+    return library;
+}
+
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (std::toupper(x) != std::toupper(y)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 CatalogResult catalog_find(std::FILE* library, const std::string& request, long* position) {
     const std::string whole = whole_base_name(request);
     const std::string cut = base_name(request);
-    if (!catalog_rewind(library)) return CatalogResult::Damaged;
+    if (!catalog_signature_ok(library)) return CatalogResult::Damaged;
     long match = 0;        // the first entry of the cut name, or the entry of the whole name
     bool holding = false;  // current_entry is that entry
-    for (long k = 1;; ++k) {
-        if (!catalog_read_entry(library)) return CatalogResult::Damaged;
-        if (is_end_entry(current_entry)) {
-            holding = false;
-            break;
+    // Exact names first; only when none matches, names that differ in case
+    // (other programs store lower-case names, the command line upper-cases).
+    for (bool fold : {false, true}) {
+        auto same = [fold](std::string_view a, std::string_view b) { return fold ? same_ignoring_case(a, b) : a == b; };
+        if (!catalog_rewind(library)) return CatalogResult::Damaged;
+        for (long k = 1;; ++k) {
+            if (!catalog_read_entry(library)) return CatalogResult::Damaged;
+            if (is_end_entry(current_entry)) {
+                holding = false;
+                break;
+            }
+            std::string name = entry_name(current_entry);
+            if (same(name, whole) || (same(name, cut) && match == 0)) {
+                match = k;
+                holding = true;
+                if (same(name, whole) || whole == cut) break;
+            } else {
+                holding = false;
+            }
         }
-        std::string name = entry_name(current_entry);
-        if (name == whole || (name == cut && match == 0)) {
-            match = k;
-            holding = true;
-            if (name == whole || whole == cut) break;
-        } else {
-            holding = false;
-        }
+        if (match != 0) break;
     }
     if (match == 0) return CatalogResult::NotFound;
     if (!holding && !catalog_read_entry_at(library, match)) return CatalogResult::Damaged;
@@ -128,7 +177,7 @@ CatalogResult catalog_contains(std::FILE* library, std::string_view name) {
 }
 
 std::optional<long> catalog_count(std::FILE* library) {
-    if (!catalog_rewind(library)) return std::nullopt;
+    if (!catalog_signature_ok(library) || !catalog_rewind(library)) return std::nullopt;
     long count = 0;
     for (;;) {
         if (!catalog_read_entry(library)) return std::nullopt;
@@ -154,7 +203,7 @@ std::optional<SlideExtent> catalog_entry_extent(std::FILE* library) {
 std::optional<LibraryLayout> catalog_check(std::FILE* library) {
     LibraryLayout layout;
     auto length = stream_length(library);
-    if (!length || !catalog_rewind(library)) return std::nullopt;
+    if (!length || !catalog_signature_ok(library) || !catalog_rewind(library)) return std::nullopt;
     layout.file_length = *length;
     std::uint64_t previous = 0;
     for (;;) {
@@ -171,6 +220,53 @@ std::optional<LibraryLayout> catalog_check(std::FILE* library) {
     if (layout.count == 0) layout.data_start = layout.directory_end;
     if (layout.data_start < layout.directory_end) return std::nullopt;  // a slide inside the directory
     return layout;
+}
+
+}  // namespace navora
+
+namespace navora {
+namespace {
+
+// The bytes of one entry as a stream of their own: reads end at the extent's
+// end, so a slide cannot run on into the next entry or the directory.
+struct EntryBytes {
+    int fd;
+    off_t position;
+    off_t end;
+};
+
+ssize_t read_entry_bytes(void* cookie, char* buffer, std::size_t size) {
+    auto* bytes = static_cast<EntryBytes*>(cookie);
+    if (bytes->position >= bytes->end) return 0;
+    size = std::min(size, static_cast<std::size_t>(bytes->end - bytes->position));
+    ssize_t got;
+    do {
+        got = ::pread(bytes->fd, buffer, size, bytes->position);
+    } while (got < 0 && errno == EINTR);
+    if (got > 0) bytes->position += got;
+    return got;
+}
+
+}  // namespace
+
+bool catalog_slide_complete(std::FILE* library, const SlideExtent& extent) {
+    if (extent.size() == 0) return false;
+    EntryBytes bytes{::fileno(library), static_cast<off_t>(extent.start), static_cast<off_t>(extent.end)};
+    cookie_io_functions_t functions{};
+    functions.read = read_entry_bytes;
+    std::FILE* stream = ::fopencookie(&bytes, "rb", functions);
+    if (!stream) return false;
+    std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
+    SlideFile slide;
+    SlideRecord record;
+    SlideRead read = SlideRead::Truncated;
+    if (open_slide(slide, stream)) {
+        do {
+            read = read_slide_record(slide, record);
+        } while (read == SlideRead::Record);
+    }
+    std::fclose(stream);
+    return read == SlideRead::End;
 }
 
 }  // namespace navora

@@ -38,9 +38,21 @@ bool is_end_entry(const CatalogEntry& entry);
 // Fills `current_entry` with a zeroed name holding `name` (at most 31 bytes) and `offset`.
 void set_current_entry(std::string_view name, std::uint32_t offset);
 
+// What every library begins with; anything else is not a slide library.
+inline constexpr std::string_view LIBRARY_SIGNATURE_TEXT = "AutoCAD Slide Library ";
+// Added to the library's path in the damaged-library error for such a file.
+inline constexpr const char* NOT_A_LIBRARY = " (not a slide library)";
+
 // Forces ".SLB" on the argument into library_path and opens it "rb"; null on failure
 // (the caller reports CANT_OPEN_LIBRARY).
 FilePtr catalog_open(const std::string& library_argument);
+
+// Whether the file begins with the library signature; the position is kept.
+bool catalog_signature_ok(std::FILE* library);
+
+// catalog_open, with the failure reported: "Can't open library file", or a
+// damaged library when the file is no slide library. Null when reported.
+FilePtr open_library(const std::string& library_argument);
 
 // Positions the stream at the first directory entry; false when it cannot seek.
 bool catalog_rewind(std::FILE* library);
@@ -56,19 +68,21 @@ bool catalog_write_end(std::FILE* out);
 
 enum class CatalogResult { Found, NotFound, Damaged };
 
-// Looks the base name of `request` up (exact comparison); on Found, current_entry
-// holds the entry and *position (when given) its number from 1. An entry that
-// carries the whole name of the request wins; otherwise the first entry with the
-// name cut to 8 characters, as entries are named when they are stored. Damaged:
-// the directory ends without its end entry, or the entry's slide lies beyond the
-// end of the file.
+// Looks the base name of `request` up; on Found, current_entry holds the entry
+// and *position (when given) its number from 1. An entry that carries the whole
+// name of the request wins; otherwise the first entry with the name cut to 8
+// characters, as entries are named when they are stored. Names are compared
+// exactly, and only when no entry matches so, ignoring case. Damaged: the file
+// is no slide library, the directory ends without its end entry, or the
+// entry's slide lies beyond the end of the file.
 CatalogResult catalog_find(std::FILE* library, const std::string& request, long* position = nullptr);
 
 // Whether an entry of that exact name is in the library; the stream keeps its
 // position. Damaged when the directory ends without its end entry.
 CatalogResult catalog_contains(std::FILE* library, std::string_view name);
 
-// Number of entries before the end entry; nullopt when the directory is damaged.
+// Number of entries before the end entry; nullopt when the file is no slide
+// library or the directory is damaged.
 std::optional<long> catalog_count(std::FILE* library);
 
 // Reads entry k (from 1) into current_entry; false when it cannot be read.
@@ -88,8 +102,13 @@ struct SlideExtent {
 // do not describe a slide inside the file.
 std::optional<SlideExtent> catalog_entry_extent(std::FILE* library);
 
-// What a full walk of the directory finds out. A library is sound when its
-// directory ends with an end entry and its offsets lie, in directory order, from
+// Whether the slide of an entry lies whole within its extent: a header and
+// records that reach the end record before the extent ends (bytes after the end
+// record are allowed). False for an empty extent.
+bool catalog_slide_complete(std::FILE* library, const SlideExtent& extent);
+
+// What a full walk of the directory finds out. A library is sound when it
+// begins with the signature, its directory ends with an end entry and its offsets lie, in directory order, from
 // the end of the directory up to the end of the file: the operations that cut
 // slides out by their offsets rely on it.
 struct LibraryLayout {

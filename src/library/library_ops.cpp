@@ -20,8 +20,6 @@
 namespace navora {
 namespace {
 
-const std::string TEMPORARY_LIBRARY = TEMPORARY_FILE;
-const std::string TEMPORARY_SLIDES = SECOND_TEMPORARY_FILE;
 const std::string ENTRY_SLIDE = "TMPSLD$$.SLD";
 constexpr std::uint64_t OFFSET_LIMIT = 0xFFFFFFFFu;  // offsets are 32-bit on file
 
@@ -106,25 +104,49 @@ bool copy_or_report(std::FILE* source, std::uint64_t from, std::uint64_t count, 
 
 // ---- the rewritten library --------------------------------------------------------
 
+// A library's entry name as it may be shown on a terminal: control characters
+// become "?".
+std::string shown_name(std::string name) {
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return name;
+}
+
+// Reports a library whose directory or header cannot be trusted.
+bool fail_damaged(const std::string& path, bool signature_ok) {
+    return fail(DAMAGED_LIBRARY, signature_ok ? path : path + NOT_A_LIBRARY);
+}
+
 // Opens the library of slot 2 and walks its directory once; reports and gives
-// null when it cannot be opened or cannot be trusted.
-FilePtr open_checked_library(LibraryLayout& layout) {
-    FilePtr library = catalog_open(slot(2));
+// null when it cannot be opened or cannot be trusted. With `for_rewrite` it
+// first waits for the library's exclusive lock, which is held until the file
+// is closed (after the new library has taken its place): runs that change one
+// library take turns, and each starts from what the one before it left.
+FilePtr open_checked_library(LibraryLayout& layout, bool for_rewrite) {
+    FilePtr library;
+    if (for_rewrite) {
+        library_path = force_extension(slot(2), ".SLB");
+        library = open_locked(library_path);
+    } else {
+        library = catalog_open(slot(2));
+    }
     if (!library) {
         report_error(CANT_OPEN_LIBRARY);
         return nullptr;
     }
     auto checked = catalog_check(library.get());
     if (!checked) {
-        report_error(DAMAGED_LIBRARY, library_path);
+        fail_damaged(library_path, catalog_signature_ok(library.get()));
         return nullptr;
     }
     layout = *checked;
     return library;
 }
 
-bool create_temporary(NewFile& temp, const std::string& name) {
-    return create_new_file(temp, name) || fail(CANT_OPEN_TEMPORARY);
+// The temporary file of a library rewrite, beside the library.
+bool create_temporary(NewFile& temp) {
+    return create_new_file(temp, library_path) || fail(CANT_OPEN_TEMPORARY);
 }
 
 // The finished temporary file takes the library's place in one rename; the old
@@ -133,7 +155,7 @@ bool replace_library(NewFile& temp) {
     if (std::fflush(temp.file.get()) != 0 || std::ferror(temp.file.get())) {
         return fail(CANT_WRITE_FILE, temp.dos_path);
     }
-    return finish_replacing(temp, library_path) || fail(CANT_REPLACE_FILE, library_path);
+    return finish_new_file(temp) || fail(CANT_REPLACE_FILE, library_path);
 }
 
 bool copy_header(std::FILE* library, std::FILE* out) {
@@ -172,6 +194,20 @@ std::vector<NewSlide> slide_arguments(int first, int last) {
     return slides;
 }
 
+// Two slides of one operation must not make one entry name: the second could
+// never be reached by its name. Reports the first clash.
+bool names_unique(const std::vector<NewSlide>& slides) {
+    std::unordered_map<std::string, const NewSlide*> seen;
+    for (const NewSlide& slide : slides) {
+        auto [at, fresh] = seen.emplace(slide.name, &slide);
+        if (!fresh) {
+            return fail(DUPLICATE_ENTRY_NAME,
+                        shown_name(slide.name) + " (" + at->second->path + " and " + slide.path + ")");
+        }
+    }
+    return true;
+}
+
 // Writes the directory entries of the new slides from `offset` on, opening each
 // slide to take its length.
 bool write_slide_entries(std::vector<NewSlide>& slides, std::uint64_t offset, std::FILE* out) {
@@ -206,17 +242,6 @@ bool append_slides(const std::vector<NewSlide>& slides, NewFile& out) {
     return true;
 }
 
-// Whether a file may be created at the library path: its directory exists and
-// takes new files, and it is not itself a directory.
-bool library_can_be_created() {
-    std::string host = host_path(library_path);
-    std::size_t slash = host.rfind('/');
-    std::string directory = slash == std::string::npos ? "." : host.substr(0, slash + 1);
-    struct stat info;
-    if (::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
-    return !host.empty() && ::access(directory.c_str(), W_OK | X_OK) == 0;
-}
-
 // ---- add, delete and update: one rewrite ------------------------------------------
 
 // Add appends slide arguments; delete leaves the entry of slot 3 out; update does
@@ -227,13 +252,9 @@ enum class Change { Add, Delete, Update };
 void rewrite_library(Change change) {
     const bool drops = change != Change::Add;
     LibraryLayout layout;
-    FilePtr library = open_checked_library(layout);
+    FilePtr library = open_checked_library(layout, true);
     if (!library) return;
-    NewFile temp;
-    if (!create_temporary(temp, TEMPORARY_LIBRARY)) return;
     std::FILE* in = library.get();
-    std::FILE* out = temp.file.get();
-    if (!copy_header(in, out)) return;
 
     long dropped = 0;  // number of the entry left out, from 1
     if (drops) {
@@ -247,8 +268,22 @@ void rewrite_library(Change change) {
     std::vector<NewSlide> slides = change == Change::Add      ? slide_arguments(3, argument_count - 1)
                                    : change == Change::Update ? slide_arguments(3, 3)
                                                               : std::vector<NewSlide>{};
+    if (!names_unique(slides)) return;
+    // Every name is checked before anything is written.
     std::unordered_set<std::string> new_names;
     for (const NewSlide& slide : slides) new_names.insert(slide.name);
+    if (!new_names.empty()) {
+        if (!catalog_rewind(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+        for (long k = 1; k <= layout.count; ++k) {
+            if (!catalog_read_entry(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+            std::string name = entry_name(current_entry);
+            if (k != dropped && new_names.count(name)) return void(fail(SLIDE_ALREADY_IN_LIBRARY, shown_name(name)));
+        }
+    }
+    NewFile temp;
+    if (!create_temporary(temp)) return;
+    std::FILE* out = temp.file.get();
+    if (!copy_header(in, out)) return;
 
     // Every kept slide moves by the same amount, and those after the dropped one
     // also by its size; the new directory ends where the kept data begin.
@@ -260,7 +295,7 @@ void rewrite_library(Change change) {
     for (long k = 1; k <= layout.count; ++k) {
         if (!catalog_read_entry(in)) return void(fail(DAMAGED_LIBRARY, library_path));
         if (k == dropped) {
-            show_status("Deleting Slide: ", entry_name(current_entry));
+            show_status("Deleting Slide: ", shown_name(entry_name(current_entry)));
             dropped_start = current_entry.offset;
             continue;
         }
@@ -268,8 +303,6 @@ void rewrite_library(Change change) {
             dropped_end = current_entry.offset;
             dropped_end_known = true;
         }
-        std::string name = entry_name(current_entry);
-        if (new_names.count(name)) return void(fail(SLIDE_ALREADY_IN_LIBRARY, name));
         std::uint64_t removed = k > dropped ? dropped_end - dropped_start : 0;
         if (!write_entry_at(current_entry.offset - removed - layout.data_start + new_data_start, out)) return;
     }
@@ -295,8 +328,7 @@ void rewrite_library(Change change) {
         }
     }
     if (!append_slides(slides, temp)) return;
-    library.reset();
-    replace_library(temp);
+    replace_library(temp);  // while the library is still open and locked
 }
 
 // ---- extraction ---------------------------------------------------------------------
@@ -335,65 +367,84 @@ OutputDirectory list_output_directory() {
 }
 
 // The file name of an extracted entry: its whole name. Separators in a name from
-// a foreign library must not lead the file out of the directory.
+// a foreign library must not lead the file out of the directory, and control
+// characters have no place in a file name.
 std::string extracted_file_name(const std::string& name) {
     std::string file = name;
     for (char& c : file) {
-        if (c == '/' || c == '\\' || c == ':') c = '_';
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
     }
     return file + ".SLD";
 }
 
+enum class Extracted { Done, Declined, Damaged, Failed };
+
 // Extracts the slide of `current_entry`, read with the stream just after that
 // entry. Afterwards the next entry is in current_entry and the stream after it.
-bool extract_current(std::FILE* library, OutputDirectory& directory) {
+// An entry whose slide is empty or ends before its end record gives Damaged
+// (not reported, nothing written); every other failure is reported.
+Extracted extract_current(std::FILE* library, OutputDirectory& directory) {
     std::string name = entry_name(current_entry);
-    show_status("Extracting Slide: ", name);
+    show_status("Extracting Slide: ", shown_name(name));
     auto extent = catalog_entry_extent(library);
-    if (!extent) return fail(DAMAGED_LIBRARY, library_path);
+    if (!extent) return fail(DAMAGED_LIBRARY, library_path), Extracted::Failed;
+    if (!catalog_slide_complete(library, *extent)) return Extracted::Damaged;
+    // The slide is written beside its name and renamed only when complete: an
+    // old slide of that name stays whole until then, and a break leaves none.
     NewFile out;
-    bool created = false;
-    bool replacing = false;
+    bool replacing = true;
     if (entry_mode) {
         slide_path = ENTRY_SLIDE;  // always written, over any old one
-        created = create_new_file(out, slide_path);
+        if (!create_new_file(out, slide_path)) return fail(CANT_OPEN_NEW_SLIDE), Extracted::Failed;
     } else {
         std::string file = extracted_file_name(name);
         slide_path = directory.dos + file;
         std::string key = upper_ascii(file);
         if (directory.names.count(key)) {
-            // The name is taken by something that is no file (a directory): the
-            // slide cannot be created there.
-            if (!dos_exists(slide_path)) return fail(CANT_OPEN_NEW_SLIDE);
+            // Something holds the name: a slide to replace (after a yes), or
+            // what no slide can replace (a directory).
+            if (!create_new_file(out, slide_path)) return fail(CANT_OPEN_NEW_SLIDE), Extracted::Failed;
             auto given = directory.answers.find(key);
             bool yes = given != directory.answers.end() ? given->second : confirm_overwrite(slide_path);
             directory.answers[key] = yes;
-            if (!yes) return true;  // declined: nothing written for it
-            // The old slide stays whole until the new one is complete beside it.
-            replacing = true;
-            created = create_new_file_at(out, directory.dos + TEMPORARY_LIBRARY, directory.host + TEMPORARY_LIBRARY);
+            if (!yes) return Extracted::Declined;  // nothing written for it
         } else {
-            created = create_new_file_at(out, slide_path, directory.host + file);
+            if (!create_new_file_at(out, slide_path, directory.host + file)) {
+                return fail(CANT_OPEN_NEW_SLIDE), Extracted::Failed;
+            }
             directory.names.insert(key);
+            replacing = false;
         }
     }
-    if (!created) return fail(CANT_OPEN_NEW_SLIDE);
     if (!copy_or_report(library, extent->start, extent->size(), out.file.get(), DAMAGED_LIBRARY, library_path,
                         slide_path)) {
-        return false;
+        return Extracted::Failed;
     }
-    if (replacing) {
-        if (std::fflush(out.file.get()) != 0 || std::ferror(out.file.get())) return fail(CANT_WRITE_FILE, slide_path);
-        return finish_replacing(out, slide_path) || fail(CANT_REPLACE_FILE, slide_path);
+    if (std::fflush(out.file.get()) != 0 || std::ferror(out.file.get())) {
+        return fail(CANT_WRITE_FILE, slide_path), Extracted::Failed;
     }
-    // A fresh copy of bytes that stay in the library: no need to wait for the disk.
-    return finish_new_file(out, false) || fail(CANT_WRITE_FILE, slide_path);
+    // A fresh copy of bytes that stay in the library need not wait for the
+    // disk; a slide that replaces another must.
+    if (!finish_new_file(out, replacing)) {
+        return fail(replacing ? CANT_REPLACE_FILE : CANT_WRITE_FILE, slide_path), Extracted::Failed;
+    }
+    return Extracted::Done;
 }
 
-// Extracts the entry of slot 3, or every entry when `every`.
+// The damaged-library message for entries that could not be extracted.
+std::string damaged_entries(const std::vector<std::string>& names) {
+    constexpr std::size_t SHOWN = 10;
+    std::string text = library_path + (names.size() == 1 ? " (entry " : " (entries ");
+    for (std::size_t i = 0; i < names.size() && i < SHOWN; ++i) text += (i > 0 ? ", " : "") + shown_name(names[i]);
+    if (names.size() > SHOWN) text += " and " + std::to_string(names.size() - SHOWN) + " more";
+    return text + (names.size() == 1 ? " is" : " are") + " empty or cut short)";
+}
+
+// Extracts the entry of slot 3, or every entry when `every`. Explode goes on
+// past damaged entries and reports them all at the end.
 bool extract(bool every) {
     LibraryLayout layout;
-    FilePtr library = open_checked_library(layout);
+    FilePtr library = open_checked_library(layout, false);
     if (!library) return false;
     std::FILE* in = library.get();
     show_status("Searching catalog...");
@@ -401,18 +452,30 @@ bool extract(bool every) {
         if (layout.count == 0) return fail(ENTRY_TO_EXTRACT_MISSING);
         if (!catalog_rewind(in) || !catalog_read_entry(in)) return fail(DAMAGED_LIBRARY, library_path);
         OutputDirectory directory = list_output_directory();
+        std::vector<std::string> damaged;
         while (!is_end_entry(current_entry)) {
-            if (!extract_current(in, directory)) return false;
+            std::string name = entry_name(current_entry);
+            Extracted done = extract_current(in, directory);
+            if (done == Extracted::Failed) return false;
+            if (done == Extracted::Damaged) damaged.push_back(name);
         }
-        return true;
+        sync_directory_of(directory.host.empty() ? std::string("./") : directory.host);
+        return damaged.empty() || fail(DAMAGED_LIBRARY, damaged_entries(damaged));
     }
     switch (catalog_find(in, slot(3))) {
         case CatalogResult::Found: {
+            std::string name = entry_name(current_entry);
             OutputDirectory directory = list_output_directory();
-            return extract_current(in, directory);
+            switch (extract_current(in, directory)) {
+                case Extracted::Done:
+                case Extracted::Declined: return true;
+                case Extracted::Damaged: return fail(DAMAGED_LIBRARY, damaged_entries({name}));
+                case Extracted::Failed: return false;
+            }
+            return false;
         }
         case CatalogResult::NotFound: return fail(ENTRY_TO_EXTRACT_MISSING);
-        case CatalogResult::Damaged: return fail(DAMAGED_LIBRARY, library_path);
+        case CatalogResult::Damaged: return fail_damaged(library_path, catalog_signature_ok(in));
     }
     return false;
 }
@@ -421,20 +484,16 @@ bool extract(bool every) {
 
 void merge() {
     LibraryLayout first;
-    FilePtr library = open_checked_library(first);
+    FilePtr library = open_checked_library(first, true);
     if (!library) return;
     slide_path = force_extension(slot(3), ".SLB");
     FilePtr other = dos_open_read(slide_path);
     if (!other) return void(fail(CANT_OPEN_SECOND_LIBRARY));
     auto checked = catalog_check(other.get());
-    if (!checked) return void(fail(DAMAGED_LIBRARY, slide_path));
+    if (!checked) return void(fail_damaged(slide_path, catalog_signature_ok(other.get())));
     const LibraryLayout second = *checked;
-    NewFile temp, taken;
-    if (!create_temporary(temp, TEMPORARY_LIBRARY) || !create_temporary(taken, TEMPORARY_SLIDES)) return;
     std::FILE* in = library.get();
     std::FILE* in2 = other.get();
-    std::FILE* out = temp.file.get();
-    if (!copy_header(in, out)) return;
 
     // The first library's names, looked up once for every entry of the second.
     std::unordered_set<std::string> present;
@@ -450,6 +509,12 @@ void merge() {
         if (!present.count(entry_name(current_entry))) ++unique;
     }
     if (unique == 0) return void(fail(NO_UNIQUE_ENTRIES));
+    // The new library, and the slides taken from the second one until they
+    // are appended, both beside the first library.
+    NewFile temp, taken;
+    if (!create_temporary(temp) || !create_temporary(taken)) return;
+    std::FILE* out = temp.file.get();
+    if (!copy_header(in, out)) return;
 
     show_status("Updating catalog...");
     const std::uint64_t new_data_start = directory_end_for(static_cast<std::uint64_t>(first.count) + unique);
@@ -473,7 +538,7 @@ void merge() {
         auto extent = catalog_entry_extent(in2);  // reads the next entry into current_entry
         if (!extent) return void(fail(DAMAGED_LIBRARY, slide_path));
         if (present.count(name)) {
-            show_status("Duplicate Slide not Added: ", name);
+            show_status("Duplicate Slide not Added: ", shown_name(name));
             continue;
         }
         CatalogEntry next = current_entry;
@@ -481,7 +546,7 @@ void merge() {
         std::memset(current_entry.name, 0, CATALOG_NAME_SIZE);
         std::memcpy(current_entry.name, name.data(), name.size());
         if (!write_entry_at(running, out)) return;
-        show_status("Adding Slide: ", name);
+        show_status("Adding Slide: ", shown_name(name));
         if (extent->start != pending.end) {
             if (!take_pending()) return;
             pending.start = extent->start;
@@ -503,10 +568,9 @@ void merge() {
     if (!copy_or_report(taken.file.get(), 0, *taken_size, out, CANT_WRITE_FILE, taken.dos_path, temp.dos_path)) {
         return;
     }
-    library.reset();
     other.reset();
     discard_new_file(taken);
-    replace_library(temp);
+    replace_library(temp);  // while the first library is still open and locked
 }
 
 // ---- listing --------------------------------------------------------------------------
@@ -515,15 +579,15 @@ constexpr std::size_t WIDE_COLUMN = 12;
 constexpr int WIDE_COLUMNS = 6;
 
 void list(bool wide) {
-    FilePtr library = catalog_open(slot(2));
-    if (!library) return void(fail(CANT_OPEN_LIBRARY));
+    FilePtr library = open_library(slot(2));
+    if (!library) return;
     std::FILE* in = library.get();
     std::string text = "\nSlide files included:\n";
     bool sound = catalog_rewind(in) && catalog_read_entry(in).has_value();
     text += "\n     ";
     long shown = 0;
     while (sound && !is_end_entry(current_entry)) {
-        std::string name = entry_name(current_entry);
+        std::string name = shown_name(entry_name(current_entry));
         text += name;
         ++shown;
         if (!wide) {
@@ -550,20 +614,23 @@ void list(bool wide) {
 
 void create_library() {
     if (!argument_count_in(4, 32767)) return;
+    std::vector<NewSlide> slides = slide_arguments(3, argument_count - 1);
+    if (!names_unique(slides)) return;
     library_path = force_extension(slot(2), ".SLB");
+    // Built beside the library and moved into place whole: a slide that cannot
+    // be read leaves any old library of that name as it was and no part-written
+    // file. A name that no file may take (a directory, a FIFO) is refused first.
+    NewFile temp;
+    if (!create_new_file(temp, library_path)) return void(fail(CANT_OPEN_LIBRARY));
     if (!confirm_overwrite(library_path)) {
         if (!menu_mode) end_program(2);
         return;
     }
-    if (!library_can_be_created()) return void(fail(CANT_OPEN_LIBRARY));
-    // Built aside and moved into place whole: a slide that cannot be read leaves
-    // any old library of that name as it was and no part-written file.
-    NewFile temp;
-    if (!create_temporary(temp, TEMPORARY_LIBRARY)) return;
+    // An old library of that name is replaced in turn with the runs that change it.
+    FilePtr old = open_locked(library_path);
     std::FILE* out = temp.file.get();
     show_status("Building catalog...");
     std::fwrite(LIBRARY_SIGNATURE, 1, LIBRARY_HEADER_SIZE, out);
-    std::vector<NewSlide> slides = slide_arguments(3, argument_count - 1);
     if (!write_slide_entries(slides, directory_end_for(slides.size()), out)) return;
     catalog_write_end(out);
     if (!append_slides(slides, temp)) return;

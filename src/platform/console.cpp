@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+
+#include "platform/dos_files.h"
 
 namespace navora {
 
@@ -111,6 +114,25 @@ extern "C" void on_sigint(int) {
     if (break_handler) break_handler();
     ::_exit(0);
 }
+
+// SIGTERM and SIGHUP clean up as a break does (screens back, temporary files
+// and half-written outputs removed), write nothing, and then end the program
+// by the same signal, so that whoever sent it sees how it ended.
+extern "C" void on_termination(int signal_number) {
+    break_signal_running = 1;
+    restore_screens_now();
+    remove_break_files_now();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal_number);
+    ::_exit(128 + signal_number);  // not reached
+}
 }  // namespace
 
 void install_break_handler(void (*handler)()) {
@@ -118,8 +140,15 @@ void install_break_handler(void (*handler)()) {
     struct sigaction action {};
     action.sa_handler = on_sigint;
     sigemptyset(&action.sa_mask);
+    // One cleanup at a time: a second signal waits until the first has ended the program.
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGHUP);
     action.sa_flags = 0;  // no SA_RESTART: a waiting read returns at once
     ::sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = on_termination;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 bool in_break_signal() { return break_signal_running != 0; }

@@ -30,7 +30,9 @@ void counter_show(ConsoleCounter& counter, long value);
 void counter_finish(ConsoleCounter& counter);
 
 // Ctrl-Break: `handler` runs on SIGINT (and is what a typed Ctrl-C in raw mode
-// calls). It must use async-signal-safe calls only.
+// calls). It must use async-signal-safe calls only. SIGTERM and SIGHUP are
+// handled here as well: screens restored and the files of remove_on_break
+// removed, then the program ends by that signal.
 void install_break_handler(void (*handler)());
 bool in_break_signal();  // true while the handler runs from the signal
 

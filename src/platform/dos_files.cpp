@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -83,9 +85,21 @@ std::string host_path(const std::string& dos_path) {
 
 FilePtr dos_open_read(const std::string& dos_path) {
     std::string path = host_path(dos_path);
+    if (path.empty()) return nullptr;
+    // Without O_NONBLOCK a FIFO would wait here for a writer; the check below
+    // refuses it (and devices, which never end) before a byte is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat info;
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return nullptr;
-    return FilePtr(std::fopen(path.c_str(), "rb"));
+    int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return FilePtr(file);
 }
 
 FilePtr dos_create(const std::string& dos_path) {
@@ -116,57 +130,82 @@ bool flush_to_disk(std::FILE* file) {
     return ::fsync(::fileno(file)) == 0 || errno == EINVAL;  // devices and pipes cannot be synced
 }
 
-namespace {
-
-bool copy_whole_file(const std::string& from, const std::string& to, mode_t mode) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (out < 0) { ::close(in); return false; }
-    std::vector<char> block(1 << 20);
-    bool ok = true;
-    for (;;) {
-        ssize_t got = ::read(in, block.data(), block.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) { ok = got == 0; break; }
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = ::write(out, block.data() + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) { ok = false; break; }
-            done += put;
-        }
-        if (!ok) break;
-    }
-    ok = ::fsync(out) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    return ok;
+std::string replacement_target(const std::string& dos_path) {
+    std::string path = host_path(dos_path);
+    if (path.empty() || path.back() == '/') return {};
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? path : std::string();
+    if (S_ISREG(info.st_mode)) return path;
+    if (!S_ISLNK(info.st_mode) || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string target = real;
+    std::free(real);
+    return target;
 }
 
-}  // namespace
+FilePtr create_temporary_beside(const std::string& host_target, std::string& temp_host) {
+    temp_host.clear();
+    std::size_t slash = host_target.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string() : host_target.substr(0, slash + 1);
+    std::string name = host_target.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.size() > 200) name.resize(200);  // room for the rest within the 255 bytes of a name
+    static unsigned counter = 0;
+    const std::string stem = directory + "." + name + ".navora-" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = stem + std::to_string(++counter);
+        // Registered first: a signal between the two steps must not leave it.
+        remove_on_break(candidate);
+        int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            int error = errno;
+            keep_on_break(candidate);
+            if (error == EEXIST) continue;  // left by an earlier run of the same number
+            return nullptr;
+        }
+        std::FILE* file = ::fdopen(fd, "w+b");
+        if (!file) {
+            ::close(fd);
+            ::unlink(candidate.c_str());
+            keep_on_break(candidate);
+            return nullptr;
+        }
+        temp_host = candidate;
+        return FilePtr(file);
+    }
+    return nullptr;
+}
 
-bool replace_file(const std::string& temp_path, const std::string& target_path) {
-    std::string from = host_path(temp_path);
-    std::string to = host_path(target_path);
-    struct stat info;
-    mode_t mode = 0644;
-    if (::stat(to.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
-        ::chmod(from.c_str(), mode);
+void sync_directory_of(const std::string& host_file) {
+    std::size_t slash = host_file.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string(".") : host_file.substr(0, slash + 1);
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool replace_file(const std::string& temp_host, const std::string& target_host, bool sync_directory) {
+    if (temp_host.empty() || target_host.empty() || ::rename(temp_host.c_str(), target_host.c_str()) != 0) {
+        return false;
     }
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
-    if (errno != EXDEV) return false;
-    // Different filesystems: copy next to the target, then rename over it.
-    std::string beside = to + ".navora-new";
-    remove_on_break(beside);
-    bool ok = copy_whole_file(from, beside, mode) && ::rename(beside.c_str(), to.c_str()) == 0;
-    if (ok) {
-        ::unlink(from.c_str());
-    } else {
-        ::unlink(beside.c_str());
-    }
-    keep_on_break(beside);
-    return ok;
+    if (sync_directory) sync_directory_of(target_host);
+    return true;
+}
+
+bool lock_exclusive(std::FILE* file) {
+    int result;
+    do {
+        result = ::flock(::fileno(file), LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool still_names(const std::string& dos_path, std::FILE* file) {
+    struct stat named, open_file;
+    std::string path = host_path(dos_path);
+    return !path.empty() && ::stat(path.c_str(), &named) == 0 && ::fstat(::fileno(file), &open_file) == 0 &&
+           named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
 }
 
 std::string program_file_path() {
@@ -180,6 +219,16 @@ std::string program_directory() {
     std::string path = program_file_path();
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string program_data_file(const std::string& file_name) {
+    const std::string directory = program_directory();
+    const std::string beside = directory + file_name;
+    if (directory.empty() || ::access(beside.c_str(), F_OK) == 0) return beside;
+    // directory ends in "/": its parent is up to the slash before its last name.
+    const std::size_t parent_end = directory.size() > 1 ? directory.find_last_of('/', directory.size() - 2) : 0;
+    const std::string shared = directory.substr(0, parent_end + 1) + "share/navora/" + file_name;
+    return ::access(shared.c_str(), F_OK) == 0 ? shared : beside;
 }
 
 // ---- files removed by a Ctrl-Break --------------------------------------------

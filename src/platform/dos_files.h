@@ -22,7 +22,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // component that matches nothing keeps its spelling: that is the file to create.
 std::string host_path(const std::string& dos_path);
 
-FilePtr dos_open_read(const std::string& dos_path);   // "rb"; null when it cannot be opened
+// Opens a regular file "rb" (a link to one is followed); null when it cannot be
+// opened or is anything else: a FIFO, a device or a directory is refused at
+// once, without waiting for a writer or reading without end.
+FilePtr dos_open_read(const std::string& dos_path);
 FilePtr dos_create(const std::string& dos_path);      // "wb"; null when it cannot be created
 bool dos_exists(const std::string& dos_path);         // a regular file or device of that name
 bool dos_remove(const std::string& dos_path);
@@ -33,17 +36,45 @@ std::optional<std::uint64_t> stream_length(std::FILE* file);
 // Flushes a written file to the disk; false when any write or the flush failed.
 bool flush_to_disk(std::FILE* file);
 
-// Puts the complete, flushed file at temp_path in the place of target_path
-// without ever deleting the old file first: a rename, or a copy next to the
-// target and a rename when the two lie on different filesystems. The target
-// keeps its permissions. On failure the target is as it was and temp_path stays
-// for the caller to remove.
-bool replace_file(const std::string& temp_path, const std::string& target_path);
+// The host file that a new file written for `dos_path` takes the place of: the
+// name itself when nothing or a regular file holds it, the file a link leads to
+// when the name is a link to a regular file (the link stays). Empty when the
+// name holds anything else (a directory, a FIFO, a device, a link to nothing).
+std::string replacement_target(const std::string& dos_path);
+
+// Creates a temporary file for `host_target` in the same directory, so that it
+// can be renamed over the target: a name that shows what it is and that no
+// other run uses (".HOUSE.DXF.navora-<pid>-<n>"), created exclusively and
+// never through a link. Registered for removal on a break or a termination
+// signal. Null when it cannot be created; `temp_host` then is empty.
+FilePtr create_temporary_beside(const std::string& host_target, std::string& temp_host);
+
+// Puts the complete, flushed file `temp_host` in the place of `target_host`
+// (both host paths, in one directory) in one rename, without ever deleting the
+// old file first, then flushes the directory (with `sync_directory`). The new
+// file takes the old one's permissions. On failure the target is as it was and
+// the temporary file stays for the caller to remove.
+bool replace_file(const std::string& temp_host, const std::string& target_host, bool sync_directory = true);
+
+// Flushes the directory that holds `host_file` (a rename in it) to the disk.
+void sync_directory_of(const std::string& host_file);
+
+// Waits for an exclusive advisory lock on an open file; the lock ends when the
+// file is closed. False when the file cannot be locked.
+bool lock_exclusive(std::FILE* file);
+// Whether `dos_path` still names the open file (a rename may have put another
+// file at the name while this run waited for the lock).
+bool still_names(const std::string& dos_path, std::FILE* file);
 
 // The real path of the running executable, and the directory that holds it
 // (with a trailing "/").
 std::string program_file_path();
 std::string program_directory();
+
+// Where one of the program's data files (the printer file, the help file) is:
+// beside the program, else in ../share/navora/ of its directory (an installed
+// program); the place beside the program when neither holds it.
+std::string program_data_file(const std::string& file_name);
 
 // Files that a Ctrl-Break must not leave behind (temporary files, outputs being
 // written). The break handler removes them with async-signal-safe calls only.

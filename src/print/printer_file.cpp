@@ -11,7 +11,7 @@ namespace navora {
 
 PrinterPickList printer_pick_list = nullptr;
 
-std::string printer_file_path() { return program_directory() + PRINTER_FILE_NAME; }
+std::string printer_file_path() { return program_data_file(PRINTER_FILE_NAME); }
 
 std::string printer_name(const PrinterDefinition& record) {
     return std::string(record.name, strnlen(record.name, sizeof record.name));

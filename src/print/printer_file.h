@@ -13,7 +13,8 @@ namespace navora {
 
 constexpr char PRINTER_FILE_NAME[] = "NAVORA.PDL";
 
-// The printer file in the program's directory (not the current one).
+// The printer file in the program's directory (not the current one), or in
+// ../share/navora/ of an installed program.
 std::string printer_file_path();
 
 // The name of a record: its text up to the first zero, at most the 25-byte field.

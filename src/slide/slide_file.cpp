@@ -1,5 +1,6 @@
 #include "slide/slide_file.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "driver/byte_order.h"
@@ -107,6 +108,14 @@ bool decode_slide_header(const std::uint8_t* bytes, std::size_t length, SlideHea
     header.high_x = static_cast<std::int16_t>(header.big_endian ? read_be16(sizes) : read_le16(sizes));
     header.high_y = static_cast<std::int16_t>(header.big_endian ? read_be16(sizes + 2) : read_le16(sizes + 2));
     return true;
+}
+
+double slide_y_factor(const SlideHeader& header) {
+    double aspect = header.aspect_ratio;
+    if (!std::isfinite(aspect) || aspect <= 0 || header.high_x <= 0 || header.high_y <= 0) return 1.0;
+    double factor = header.high_x / (header.high_y * aspect);
+    if (!std::isfinite(factor) || !(factor > 0) || std::fabs(factor - 1.0) <= 1e-6) return 1.0;
+    return factor;
 }
 
 bool open_slide(SlideFile& slide, std::FILE* stream) {

@@ -64,6 +64,14 @@ struct SlideFile {
     bool finished = false;
 };
 
+// The height of one slide pixel in units of its width: high x ÷ (high y ×
+// aspect), since the aspect is the width ÷ height of the whole screen. The DXF
+// and HPGL writers multiply every y by it so drawings keep their proportions.
+// Real slides come from square-pixel screens, so a factor within a millionth of
+// 1 is exactly 1 and their coordinates pass unchanged; a header that cannot give
+// a factor (aspect not a positive number, high x or high y not positive) gives 1.
+double slide_y_factor(const SlideHeader& header);
+
 // Reads the header from the stream's position and leaves the stream at the first
 // record. False when the data end inside the header.
 bool open_slide(SlideFile& slide, std::FILE* stream);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -168,11 +169,15 @@ constexpr Form FORMS[] = {{"new", 2, false}, {"new big-endian", 2, true}, {"old"
 
 using Records = std::function<void(SlideBuilder&)>;
 
-SlideBuilder slide_in(const Form& form, double aspect, const Records& records) {
+// A screen 1500 × 1000 pixels with the aspect 1: each pixel is 1.5 times as
+// high as it is wide, so every y is multiplied by the y factor 1.5.
+SlideBuilder slide_in(const Form& form, const Records& records) {
     SlideBuilder s;
     s.level = form.level;
     s.big_endian = form.big_endian;
-    s.aspect_ratio = aspect;
+    s.high_x = 1500;
+    s.high_y = 1000;
+    s.aspect_ratio = 1.0;
     records(s);
     s.end();
     return s;
@@ -181,12 +186,12 @@ SlideBuilder slide_in(const Form& form, double aspect, const Records& records) {
 struct LineCase {
     const char* what;
     Records records;
-    std::vector<Line> expected;  // y already × aspect 1.5, not truncated
+    std::vector<Line> expected;  // y already × the y factor 1.5, not truncated
 };
 
 std::vector<LineCase> line_cases() {
     std::vector<LineCase> cases;
-    cases.push_back({"aspect 1.5", [](SlideBuilder& s) { s.vector(10, 3, 20, 5); }, {{0, 10, 4.5, 20, 7.5}}});
+    cases.push_back({"y factor 1.5", [](SlideBuilder& s) { s.vector(10, 3, 20, 5); }, {{0, 10, 4.5, 20, 7.5}}});
     cases.push_back({"negative products", [](SlideBuilder& s) { s.vector(7, -3, 0, -1); }, {{0, 7, -4.5, 0, -1.5}}});
     cases.push_back({"offset and common-endpoint vectors start from the last point",
                      [](SlideBuilder& s) {
@@ -225,7 +230,7 @@ TEST(DxfFileTest, EveryRecordKindInEveryFormGivesTheSameLines) {
         std::string ascii_of_first_form;
         for (const Form& form : FORMS) {
             SCOPED_TRACE(std::string(c.what) + ", " + form.name + " form");
-            SlideBuilder slide = slide_in(form, 1.5, c.records);
+            SlideBuilder slide = slide_in(form, c.records);
 
             Converted ascii = convert("C", slide, ".DXF");
             ASSERT_EQ(ascii.run.status, 0) << ascii.run.err;
@@ -248,9 +253,7 @@ TEST(DxfFileTest, EveryRecordKindInEveryFormGivesTheSameLines) {
 }
 
 TEST(DxfFileTest, AsciiLineGroupsAreTheExactText) {
-    SlideBuilder s;
-    s.aspect_ratio = 1.5;
-    s.colour(3).vector(10, 3, 20, 5).end();
+    SlideBuilder s = slide_in(FORMS[0], [](SlideBuilder& b) { b.colour(3).vector(10, 3, 20, 5); });
     Converted ascii = convert("C", s, ".DXF");
     EXPECT_NE(ascii.text().find("0\r\nLINE\r\n8\r\n3\r\n10\r\n10\r\n20\r\n4\r\n11\r\n20\r\n21\r\n7\r\n0\r\nENDSEC\r\n"),
               std::string::npos);
@@ -391,13 +394,18 @@ TEST(ConverterErrorTest, AnOutputThatCannotBeCreatedIsReported) {
 // ---- ezdxf reads what the writer wrote ----
 
 // For each file: its LINE count and its layers as name:colour (without the
-// "Defpoints" layer that ezdxf adds to every drawing it loads).
+// "Defpoints" layer that ezdxf adds to every drawing it loads), then on a
+// line of its own the box of the LINEs (left bottom right top, or "none").
 std::vector<std::string> read_with_ezdxf(const std::string& python, const std::vector<fs::path>& files) {
     std::string command = python + " -c \"import sys, ezdxf\n"
                                    "for name in sys.argv[1:]:\n"
                                    "    doc = ezdxf.readfile(name)\n"
                                    "    layers = [f'{l.dxf.name}:{l.dxf.color}' for l in doc.layers if l.dxf.name != 'Defpoints']\n"
-                                   "    print(len(doc.modelspace().query('LINE')), ','.join(layers))\"";
+                                   "    lines = doc.modelspace().query('LINE')\n"
+                                   "    print(len(lines), ','.join(layers))\n"
+                                   "    xs = [v for l in lines for v in (l.dxf.start.x, l.dxf.end.x)]\n"
+                                   "    ys = [v for l in lines for v in (l.dxf.start.y, l.dxf.end.y)]\n"
+                                   "    print(' '.join(repr(v) for v in (min(xs), min(ys), max(xs), max(ys))) if xs else 'none')\"";
     for (const fs::path& file : files) command += " '" + file.string() + "'";
     Shell run = shell(command);
     EXPECT_EQ(run.status, 0) << run.out;
@@ -428,7 +436,7 @@ long slide_lines(const std::vector<std::uint8_t>& bytes) {
     return lines;
 }
 
-TEST(DxfClientTest, EzdxfReadsBothFormsOfGeneratedAndRealSlides) {
+TEST(DxfClientTest, EzdxfReadsBothFormsOfGeneratedAndRealSlidesInTheirProportions) {
     std::string python = python_with_ezdxf();
     if (python.empty()) GTEST_SKIP() << "ezdxf is not installed";
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> slides;
@@ -439,6 +447,7 @@ TEST(DxfClientTest, EzdxfReadsBothFormsOfGeneratedAndRealSlides) {
                           s.colour(5).vector(1, 2, 3, 4).fill({{1, 1}, {9, 1}, {5, 5}}).common_endpoint(3, 3);
                           return s.end().bytes();
                       }()});
+    slides.push_back({"CGA circle", cga_circle()});
     for (const auto& path : sample_files(".sld")) slides.push_back({path.filename().string(), read_file(path)});
 
     std::string layers;
@@ -460,7 +469,29 @@ TEST(DxfClientTest, EzdxfReadsBothFormsOfGeneratedAndRealSlides) {
             expected.push_back(std::to_string(lines) + " " + layers);
         }
     }
-    EXPECT_EQ(read_with_ezdxf(python, outputs), expected);
+    std::vector<std::string> read = read_with_ezdxf(python, outputs);
+    ASSERT_EQ(read.size(), 2 * outputs.size());
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [name, bytes] = slides[i / 2];
+        SCOPED_TRACE(name + (i % 2 ? ", binary" : ", ASCII"));
+        EXPECT_EQ(read[2 * i], expected[i]);
+
+        // The drawing has the proportions of the screen: its box is the slide's
+        // box with every y × high x / (high y × aspect), 1 on every real slide.
+        Box drawn;
+        std::istringstream values(read[2 * i + 1]);
+        if (!(values >> drawn.left >> drawn.bottom >> drawn.right >> drawn.top)) drawn = Box{};
+        Box box = slide_box(bytes, false, i % 2 == 0);
+        ASSERT_EQ(drawn.empty(), box.empty()) << read[2 * i + 1];
+        if (box.empty()) continue;
+        EXPECT_NEAR(drawn.left, box.left, 1e-9);
+        EXPECT_NEAR(drawn.right, box.right, 1e-9);
+        EXPECT_NEAR(drawn.bottom, box.bottom, 1e-9);
+        EXPECT_NEAR(drawn.top, box.top, 1e-9);
+        if (name == "CGA circle" || name == "c3d_DETL_CIRC.sld") {
+            EXPECT_NEAR(drawn.width() / drawn.height(), 1.0, 0.01) << "a circle stays a circle: " << drawn;
+        }
+    }
 }
 
 }  // namespace

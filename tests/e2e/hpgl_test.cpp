@@ -34,12 +34,17 @@ TEST(HpglFileTest, EmptySlideAndTheScalingCommand) {
         double aspect;
         const char* scaling;
     };
+    // The y factor is high x ÷ (high y × aspect): 1 where the aspect is the
+    // screen's high x ÷ high y (square pixels).
     const Case cases[] = {
-        {1000, 720, 1.0, "SC0,1000,0,720;"},   // both directions limit alike
-        {500, 720, 1.0, "SC0,1000,0,720;"},    // the height limits
-        {1000, 360, 1.0, "SC0,1000,0,720;"},   // the width limits
-        {2000, 720, 1.0, "SC0,2000,0,1440;"},
-        {1000, 720, 2.0, "SC0,2000,0,1440;"},  // the aspect stretches y
+        {1000, 720, 1000.0 / 720, "SC0,1000,0,720;"},   // both directions limit alike
+        {500, 720, 500.0 / 720, "SC0,1000,0,720;"},     // the height limits
+        {1000, 360, 1000.0 / 360, "SC0,1000,0,720;"},   // the width limits
+        {2000, 720, 2000.0 / 720, "SC0,2000,0,1440;"},
+        {1000, 720, 1.0, "SC0,1388,0,1000;"},           // a square screen: pixels 1.39 times as high as wide
+        {1000, 720, 0.5, "SC0,2777,0,2000;"},           // y factor 2.78
+        {1000, 720, 0.0, "SC0,1000,0,720;"},            // no usable aspect: y factor 1
+        {1000, 720, -2.0, "SC0,1000,0,720;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scaling);
@@ -129,7 +134,7 @@ TEST(HpglFileTest, PensVectorsAndFillsInEveryForm) {
             s.big_endian = big;
             s.high_x = 1000;
             s.high_y = 720;
-            s.aspect_ratio = 1.0;
+            s.aspect_ratio = 1000.0 / 720;  // square pixels: y as it stands
             c.records(s);
             Converted plot = convert(c.option, s.end(), ".PLT");
             ASSERT_EQ(plot.run.status, 0) << plot.run.err;
@@ -142,12 +147,29 @@ TEST(HpglFileTest, PensVectorsAndFillsInEveryForm) {
     }
 }
 
-TEST(HpglFileTest, YIsScaledByTheAspectAndTruncated) {
+// A screen of 1500 × 1000 pixels with the aspect 1: y factor 1.5.
+SlideBuilder tall_pixels() {
     SlideBuilder s;
-    s.aspect_ratio = 1.5;
+    s.high_x = 1500;
+    s.high_y = 1000;
+    s.aspect_ratio = 1.0;
+    return s;
+}
+
+TEST(HpglFileTest, YIsScaledByTheYFactorAndTruncated) {
+    SlideBuilder s = tall_pixels();
     s.colour(1).vector(10, 3, 20, 5).vector(0, -3, 1, 1).end();
     Converted plot = convert("H", s, ".PLT");
     EXPECT_EQ(plot_body(plot.text()), "SP1;PU;PU;PA10,4;PD;PA20,7;PU;PA0,-4;PD;PA1,1;");
+}
+
+// End Point picks the nearer end on the slide's own coordinates: (0, 8) is
+// nearer the pen at (0, 0) than (10, 0) is, though it is plotted at (0, 12).
+TEST(HpglFileTest, EndPointDistancesIgnoreTheYFactor) {
+    SlideBuilder s = tall_pixels();
+    s.colour(1).vector(10, 0, 0, 8).end();
+    Converted plot = convert("HE", s, ".PLT");
+    EXPECT_EQ(plot_body(plot.text()), "SP1;PU;PA0,12;PD;PA10,0;");
 }
 
 TEST(HpglClientTest, Hp2xxPlotsGeneratedAndRealSlides) {

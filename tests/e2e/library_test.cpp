@@ -23,11 +23,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string COMPLETED = "\n\nNavora has completed.\n";
 
-// Distinct contents of the sizes the examples use; the operations never look
-// inside a stored slide.
+// Distinct slides of the sizes the examples use: a header and an end record,
+// then bytes that differ by seed (a slide may carry bytes after its end
+// record). Below 33 bytes no slide fits: those are plain bytes, which only
+// extraction refuses.
 Bytes data_of(std::size_t size, std::uint8_t seed) {
     Bytes b(size);
     for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7);
+    Bytes slide = tools::SlideBuilder().end().bytes();
+    if (size >= slide.size()) std::copy(slide.begin(), slide.end(), b.begin());
     return b;
 }
 
@@ -81,8 +85,11 @@ class LibraryTest : public ::testing::Test {
     }
 
     void expect_no_temporaries() {
-        EXPECT_FALSE(exists("NAVORA.$$1"));
-        EXPECT_FALSE(exists("NAVORA.$$2"));
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
+            std::string name = entry.path().filename();
+            EXPECT_EQ(name.find(".navora-"), std::string::npos) << name;
+            EXPECT_EQ(name.find("NAVORA.$$"), std::string::npos) << name;
+        }
     }
 };
 
@@ -105,17 +112,16 @@ TEST_F(LibraryTest, CreateStatusAndNames) {
     fs::create_directory(dir / "sub");
     put("sub/LONGERNAME.SLD", data_of(40, 3));
     put("sub/A.SLD", data_of(30, 4));
-    put("A.SLD", data_of(20, 5));
-    RunResult r = navora({"i", "lib.xyz", "sub\\LongerName.abc", "A", "SUB/A"});
+    RunResult r = navora({"i", "lib.xyz", "sub\\LongerName.abc", "SUB/A"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\nBuilding catalog...\nAdding Slide: SUB\\LONGERNAME.SLD\nAdding Slide: A.SLD"
-                         "\nAdding Slide: SUB/A.SLD" + COMPLETED),
+    EXPECT_NE(r.out.find("\nBuilding catalog...\nAdding Slide: SUB\\LONGERNAME.SLD\nAdding Slide: SUB/A.SLD" +
+                         COMPLETED),
               std::string::npos)
         << r.out;
     Bytes lib = get("LIB.SLB");
-    // Entry names keep 8 characters; the same base name twice gives two entries.
-    EXPECT_EQ(directory_of(lib), (std::vector<Entry>{{"LONGERNA", 176}, {"A", 216}, {"A", 236}}));
-    EXPECT_EQ(slice(lib, 236, 266), get("sub/A.SLD"));
+    // Entry names keep 8 characters.
+    EXPECT_EQ(directory_of(lib), (std::vector<Entry>{{"LONGERNA", 140}, {"A", 180}}));
+    EXPECT_EQ(slice(lib, 180, 210), get("sub/A.SLD"));
 }
 
 TEST_F(LibraryTest, CreateOverAnExistingLibraryAsksFirst) {
@@ -274,16 +280,14 @@ TEST_F(LibraryTest, ExplodeAsksForEachFileThatExists) {
 }
 
 TEST_F(LibraryTest, ExplodeAsksOnceForEachFile) {
-    // Two entries of one name land in one file: the answer about it holds for both.
-    fs::create_directory(dir / "sub");
-    put("A.SLD", data_of(20, 2));
-    put("sub/A.SLD", data_of(30, 3));
-    ASSERT_EQ(navora({"i", "lib", "a", "sub/a"}).status, 0);
+    // Two entries of one name (in a library made elsewhere) land in one file:
+    // the answer about it holds for both.
+    put("LIB.SLB", tools::library_of({{"A", data_of(40, 2)}, {"A", data_of(50, 3)}}));
     const Bytes old = {'o', 'l', 'd'};
     struct Case {
         const char* answers;
         Bytes holds;  // what A.SLD holds afterwards
-    } cases[] = {{"nn", old}, {"yy", get("sub/A.SLD")}};
+    } cases[] = {{"nn", old}, {"yy", data_of(50, 3)}};
     for (const Case& c : cases) {
         put("A.SLD", old);
         RunResult r = navora({"x", "lib"}, c.answers);
@@ -317,7 +321,7 @@ TEST_F(LibraryTest, AFailedExtractionKeepsTheFileItWouldReplace) {
 }
 
 TEST_F(LibraryTest, ExtractWritesBesideTheProgram) {
-    make("LIB", {{"A", 10}});
+    make("LIB", {{"A", 40}});
     fs::create_directory(dir / "bin");
     RunOptions options;
     options.cwd = dir.path;
@@ -337,9 +341,9 @@ TEST_F(LibraryTest, ForeignLongAndUnsafeNamesAreExtractedWhole) {
         lib.insert(lib.end(), e.begin(), e.end());
     };
     entry("A_VERY_LONG_ENTRY_NAME", 140);
-    entry("../ESCAPE", 150);
+    entry("../ESCAPE", 180);
     lib.insert(lib.end(), 36, 0);
-    Bytes one = data_of(10, 1), two = data_of(5, 2);
+    Bytes one = data_of(40, 1), two = data_of(50, 2);
     lib.insert(lib.end(), one.begin(), one.end());
     lib.insert(lib.end(), two.begin(), two.end());
     fs::create_directory(dir / "work");

@@ -40,7 +40,7 @@ TEST(CatalogTest, NewLibraryHeaderBytes) {
     EXPECT_EQ(Bytes(header.begin() + 25, header.end()), (Bytes{0x0D, 0x0A, 0x1A, 0, 0, 0, 0}));
 }
 
-TEST(CatalogTest, FindComparesBaseNamesExactly) {
+TEST(CatalogTest, FindComparesBaseNamesExactlyThenIgnoringCase) {
     Bytes lib = library_of({{"DOOR", A}, {"LONGNAME", B}, {"LONGNAME12", C}, {"DOOR", C}, {"door2", A}});
     OpenLibrary open(lib);
     // Slides of 100, 250, 60, 60 and 100 bytes from 32 + 6 × 36 = 248 on.
@@ -51,12 +51,14 @@ TEST(CatalogTest, FindComparesBaseNamesExactly) {
         std::uint32_t offset;
     } cases[] = {
         {"DOOR", CatalogResult::Found, 1, 248},           // the first of two entries of a name
-        {"door", CatalogResult::NotFound, 0, 0},          // case counts
+        {"door", CatalogResult::Found, 1, 248},           // no exact match: case is ignored
+        {"door2", CatalogResult::Found, 5, 718},          // an exact match first
         {"SUB\\DOOR.XYZ", CatalogResult::Found, 1, 248},  // directory and extension do not
         {"C:/X/DOOR", CatalogResult::Found, 1, 248},
         {"LONGNAME12.SLD", CatalogResult::Found, 3, 598},  // the whole name wins over its 8-character cut
         {"LONGNAME99", CatalogResult::Found, 2, 348},      // else the cut name, as stored from slide arguments
-        {"DOOR2", CatalogResult::NotFound, 0, 0},
+        {"DOOR2", CatalogResult::Found, 5, 718},
+        {"DOOR3", CatalogResult::NotFound, 0, 0},
         {"", CatalogResult::NotFound, 0, 0},               // never the end entry
     };
     for (const Case& c : cases) {

@@ -2,7 +2,10 @@
 // forming and shortening, copies and safe replacement, and the defaults block.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -195,39 +198,116 @@ TEST_F(FileTest, CopyBytesNeverInventsBytes) {
     EXPECT_EQ(test::read_file("dst"), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
 }
 
-TEST_F(FileTest, NewFileIsRemovedUnlessFinished) {
+// The names in the current directory, sorted.
+std::vector<std::string> names_here() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FileTest, ANewFileStandsUnderItsNameOnlyWhenFinished) {
     {
         NewFile scratch;
-        ASSERT_TRUE(create_new_file(scratch, "NAVORA.$$1"));
+        ASSERT_TRUE(create_new_file(scratch, "out.dxf"));
         std::fputs("half", scratch.file.get());
-        EXPECT_TRUE(std::filesystem::exists("NAVORA.$$1"));
+        // Beside its name, under a name that says what it is and whose it is.
+        auto names = names_here();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind(".out.dxf.navora-" + std::to_string(::getpid()) + "-", 0), 0u) << names[0];
     }
-    EXPECT_FALSE(std::filesystem::exists("NAVORA.$$1"));
+    EXPECT_TRUE(names_here().empty());
+    NewFile done;
+    ASSERT_TRUE(create_new_file(done, "out.dxf"));
+    std::fputs("whole", done.file.get());
+    ASSERT_TRUE(finish_new_file(done));
+    EXPECT_EQ(names_here(), std::vector<std::string>{"out.dxf"});
 }
 
 TEST_F(FileTest, ReplacingKeepsTheOldFileUntilTheNewOneIsComplete) {
     test::write_text("LIB.SLB", "old");
     std::filesystem::permissions("LIB.SLB", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     NewFile scratch;
-    ASSERT_TRUE(create_new_file(scratch, "NAVORA.$$1"));
+    ASSERT_TRUE(create_new_file(scratch, "lib.slb"));  // found ignoring case
     std::fputs("new", scratch.file.get());
-    ASSERT_TRUE(finish_replacing(scratch, "lib.slb"));  // found ignoring case
+    EXPECT_EQ(test::read_file("LIB.SLB"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    ASSERT_TRUE(finish_new_file(scratch));
     EXPECT_EQ(test::read_file("LIB.SLB"), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
-    EXPECT_FALSE(std::filesystem::exists("NAVORA.$$1"));
+    EXPECT_EQ(names_here(), std::vector<std::string>{"LIB.SLB"});
     EXPECT_EQ(std::filesystem::status("LIB.SLB").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(FileTest, AFailedReplacementLeavesTheTargetAndRemovesTheTemporaryFile) {
-    std::filesystem::create_directory("locked");
-    test::write_text("locked/LIB.SLB", "old");
     NewFile scratch;
-    ASSERT_TRUE(create_new_file(scratch, "NAVORA.$$1"));
+    ASSERT_TRUE(create_new_file(scratch, "OUT"));
     std::fputs("new", scratch.file.get());
-    // A directory cannot be replaced by a file: the rename fails.
-    EXPECT_FALSE(finish_replacing(scratch, "locked"));
-    EXPECT_FALSE(std::filesystem::exists("NAVORA.$$1"));
-    EXPECT_EQ(test::read_file("locked/LIB.SLB"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    // A directory that took the name meanwhile cannot be replaced by a file.
+    std::filesystem::create_directory("OUT");
+    test::write_text("OUT/KEEP", "old");
+    EXPECT_FALSE(finish_new_file(scratch));
+    EXPECT_EQ(names_here(), std::vector<std::string>{"OUT"});
+    EXPECT_EQ(test::read_file("OUT/KEEP"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_F(FileTest, LinksAndOtherFilesAtTheName) {
+    std::filesystem::create_directory("real");
+    test::write_text("real/LIB.SLB", "old");
+    std::filesystem::create_symlink("real/LIB.SLB", "LINK.SLB");
+    std::filesystem::create_symlink("real/NOTHING", "DANGLING.SLB");
+    std::filesystem::create_directory("DIR.SLB");
+    ASSERT_EQ(::mkfifo("FIFO.SLB", 0644), 0);
+    // A link to a file: the file is replaced where it lies, the link stays.
+    NewFile through;
+    ASSERT_TRUE(create_new_file(through, "LINK.SLB"));
+    std::fputs("new", through.file.get());
+    ASSERT_TRUE(finish_new_file(through));
+    EXPECT_TRUE(std::filesystem::is_symlink("LINK.SLB"));
+    EXPECT_EQ(test::read_file("real/LIB.SLB"), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("real"), {}), 1);
+    // Nothing else at a name is replaced.
+    for (const char* name : {"DANGLING.SLB", "DIR.SLB", "FIFO.SLB", "DIR.SLB/"}) {
+        NewFile refused;
+        EXPECT_FALSE(create_new_file(refused, name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists("real/NOTHING"));
+}
+
+TEST_F(FileTest, TemporaryNamesNeverFollowALink) {
+    // Links at every name this run could choose next lead to a file that must
+    // stay as it is, whether a temporary name is found or not.
+    test::write_text("VICTIM", "keep");
+    const std::string stem = ".OUT.navora-" + std::to_string(::getpid()) + "-";
+    for (int n = 1; n <= 400; ++n) std::filesystem::create_symlink("VICTIM", stem + std::to_string(n));
+    for (int i = 0; i < 3; ++i) {
+        NewFile out;
+        if (create_new_file(out, "OUT")) {
+            std::fputs("new", out.file.get());
+            EXPECT_TRUE(finish_new_file(out));
+        }
+    }
+    EXPECT_EQ(test::read_file("VICTIM"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    for (int n = 1; n <= 400; ++n) EXPECT_TRUE(std::filesystem::is_symlink(stem + std::to_string(n)));
+}
+
+TEST_F(FileTest, OnlyRegularFilesAreRead) {
+    test::write_text("FILE", "x");
+    std::filesystem::create_symlink("FILE", "LINK");
+    std::filesystem::create_directory("DIR");
+    ASSERT_EQ(::mkfifo("FIFO", 0644), 0);
+    EXPECT_TRUE(dos_open_read("FILE"));
+    EXPECT_TRUE(dos_open_read("LINK"));
+    for (const char* name : {"DIR", "FIFO", "/dev/zero", "/dev/null", "MISSING"}) {
+        EXPECT_FALSE(dos_open_read(name)) << name;  // at once: a FIFO without a writer does not wait
+    }
+}
+
+TEST_F(FileTest, EntryNamesAreCutAtACharacterBoundary) {
+    EXPECT_EQ(base_name("ABCDEFG\xC3\xA9X.SLD"), "ABCDEFG");                  // é would be split
+    EXPECT_EQ(base_name("ABCDEF\xC3\xA9X.SLD"), "ABCDEF\xC3\xA9");            // é fits
+    EXPECT_EQ(base_name("ABCDE\xE2\x82\xACXY.SLD"), "ABCDE\xE2\x82\xAC");     // € fits
+    EXPECT_EQ(base_name("ABCDEF\xE2\x82\xACX.SLD"), "ABCDEF");                // € would be split
+    EXPECT_EQ(base_name("\x80\x81\x82\x83\x84\x85\x86\x87\x88.SLD"), "\x80\x81\x82\x83\x84\x85\x86\x87");  // no UTF-8
 }
 
 TEST_F(FileTest, CopyFileAndMoveFile) {

@@ -13,6 +13,7 @@
 #include "driver/files.h"
 #include "driver/program.h"
 #include "library/library_ops.h"
+#include "slide_builder.h"
 #include "support/test_support.h"
 
 namespace navora {
@@ -30,7 +31,10 @@ class LibraryShellTest : public ::testing::Test {
         test::fs::current_path(dir.path);
         menu_mode = true;
         entry_mode = false;
-        for (const char* name : {"A", "B", "GONE"}) test::write_text(dir / (std::string(name) + ".SLD"), name);
+        int colour = 1;
+        for (const char* name : {"A", "B", "GONE"}) {
+            tools::SlideBuilder().colour(colour++).vector(0, 0, 10, 10).end().write((dir / (std::string(name) + ".SLD")).string());
+        }
         call({"I", "LIB", "A", "B", "GONE"});
         test::fs::remove(dir / "GONE.SLD");
         ASSERT_FALSE(error_reported);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "slide/slide_file.h"
@@ -258,6 +260,42 @@ TEST(RealSlidesTest, EverySampleReadsToItsEndRecord) {
                 EXPECT_LE(record.vertices[i].y, d.header.high_y);
             }
         }
+    }
+}
+
+// The height of a slide pixel in units of its width, which the DXF and HPGL
+// writers multiply every y by.
+TEST(SlideYFactorTest, HighXOverHighYTimesAspect) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int high_x, high_y;
+        double aspect;
+        double factor;
+    };
+    const Case cases[] = {
+        {1874, 829, 2.2605548, 1.0},          // a real slide: square pixels, within a millionth of 1
+        {1000, 720, 1000.0 / 720, 1.0},
+        {1000, 1000, 1.0 / 1.0000009, 1.0},   // 0.9 millionths off: still 1
+        {1000, 1000, 1.0 / 1.000002, 1.000002},
+        {639, 199, 4.0 / 3, 639 / (199 * (4.0 / 3))},  // CGA: pixels 2.4 times as high as wide
+        {1500, 1000, 1.0, 1.5},
+        {1000, 720, 0.0, 1.0},                // no usable aspect or screen size
+        {1000, 720, -1.5, 1.0},
+        {1000, 720, nan, 1.0},
+        {1000, 720, inf, 1.0},
+        {0, 720, 1.0, 1.0},
+        {1000, 0, 1.0, 1.0},
+        {-5, 720, 1.0, 1.0},
+        {1000, -720, -1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.high_x) + " x " + std::to_string(c.high_y) + ", aspect " + std::to_string(c.aspect));
+        SlideHeader header;
+        header.high_x = static_cast<std::int16_t>(c.high_x);
+        header.high_y = static_cast<std::int16_t>(c.high_y);
+        header.aspect_ratio = c.aspect;
+        EXPECT_DOUBLE_EQ(slide_y_factor(header), c.factor);
     }
 }
 
