@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "print/printer_driver.h"
@@ -79,32 +80,33 @@ inline std::uint8_t kept_colour(int c) {
     return static_cast<std::uint8_t>((c & 15) | (c != 0 ? ANY_COLOUR : 0));
 }
 
-// The screen region of the page, read once before the engine runs: a printer
-// dot is then a table look-up, not a call through the pixel source.
+// The screen region of the page as the engine reads it: the graphics
+// screen's own memory, or, from a pixel source without memory, a copy read
+// once. A printer dot is then a table look-up, not a call through the source.
 struct Picture {
     bool taken = false;
-    int width = 0;  // of the region
-    std::vector<std::uint8_t> dots;  // kept colours, row by row from (x0, y0)
+    const std::uint8_t* origin = nullptr;  // pixel (x0, y0)
+    int stride = 0;                        // from one row to the next
+    std::array<std::uint8_t, 256> kept{};  // kept colour of each stored value
+    std::vector<std::uint8_t> copy;        // kept colours, when read through the source
 };
 Picture picture;
 
 void take_picture() {
-    const int width = d.x1 - d.x0 + 1, height = d.y1 - d.y0 + 1;
-    picture.width = width;
-    picture.dots.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::uint8_t* out = picture.dots.data();
     if (d.screen.pixels) {
-        std::array<std::uint8_t, 256> kept{};
-        for (int c = 0; c < 256; ++c) kept[static_cast<std::size_t>(c)] = kept_colour(c);
-        const auto stride = static_cast<std::size_t>(d.screen.max_x + 1);
-        for (int y = d.y0; y <= d.y1; ++y) {
-            const std::uint8_t* row = d.screen.pixels + static_cast<std::size_t>(y) * stride;
-            for (int x = d.x0; x <= d.x1; ++x) *out++ = kept[row[x]];
-        }
+        picture.stride = d.screen.max_x + 1;
+        picture.origin = d.screen.pixels + static_cast<std::size_t>(d.y0) * static_cast<std::size_t>(picture.stride) +
+                         static_cast<std::size_t>(d.x0);
+        for (int c = 0; c < 256; ++c) picture.kept[static_cast<std::size_t>(c)] = kept_colour(c);
     } else {
+        picture.stride = d.x1 - d.x0 + 1;
+        picture.copy.resize(static_cast<std::size_t>(picture.stride) * static_cast<std::size_t>(d.y1 - d.y0 + 1));
+        std::uint8_t* out = picture.copy.data();
         for (int y = d.y0; y <= d.y1; ++y) {
             for (int x = d.x0; x <= d.x1; ++x) *out++ = kept_colour(d.screen.pixel(x, y));
         }
+        picture.origin = picture.copy.data();
+        for (int c = 0; c < 256; ++c) picture.kept[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
     }
     picture.taken = true;
 }
@@ -119,8 +121,7 @@ struct PictureTaken {
 inline int colour(int sx, int sy) {
     if (sx < d.x0 || sx > d.x1 || sy < d.y0 || sy > d.y1) return 0;
     if (!picture.taken) return kept_colour(d.screen.pixel(sx, sy));
-    return picture.dots[static_cast<std::size_t>(sy - d.y0) * static_cast<std::size_t>(picture.width) +
-                        static_cast<std::size_t>(sx - d.x0)];
+    return picture.kept[picture.origin[static_cast<std::ptrdiff_t>(sy - d.y0) * picture.stride + (sx - d.x0)]];
 }
 
 enum class Turn { Portrait, Landscape, Opposite };
@@ -232,85 +233,160 @@ struct DataBytes {
     DataBytes() {
         for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = transform_data_byte(static_cast<std::uint8_t>(b));
     }
-    void put(std::vector<std::uint8_t>& out, std::uint8_t byte) const {
-        if (transform) {
-            byte = table[byte];
-            if (doubled && byte == doubled) out.push_back(byte);
+    // Bytes [from, end) of `out` made ready to send, in place.
+    void apply(std::vector<std::uint8_t>& out, std::size_t from) const {
+        if (!transform) return;
+        std::size_t doubles = 0;
+        for (std::size_t i = from; i < out.size(); ++i) {
+            out[i] = table[out[i]];
+            doubles += doubled && out[i] == doubled;
         }
-        out.push_back(byte);
+        if (doubles == 0) return;
+        std::size_t end = out.size();
+        out.resize(end + doubles);
+        for (std::size_t i = end, j = out.size(); i-- > from;) {
+            out[--j] = out[i];
+            if (out[i] == doubled) out[--j] = out[i];
+        }
     }
 };
 
 void output(const std::vector<std::uint8_t>& bytes) { output_bytes(bytes.data(), bytes.size()); }
 
-// Where each dot of a line falls in the picture: for the i-th printer dot
-// from the line's first, the offset of its screen pixel along the line axis
-// (a column, or a row times the width), or -1 beyond the region.
+// Where the dots of a line fall in the picture: for the i-th printer dot from
+// the line's first, the offset of its screen pixel along the line axis (a
+// column, or a row times the stride). The line's screen positions only grow or
+// only shrink, so the dots inside the region are one stretch, [inside_from,
+// inside_to), made of runs of dots on one screen pixel.
 struct LineTable {
+    struct Run {
+        int from;    // the run's first dot
+        int offset;  // of its screen pixel
+    };
     const Layout& layout;
     std::vector<int> offsets;
+    std::vector<Run> runs;  // and an end marker at inside_to
+    int inside_from = 0, inside_to = 0;
     explicit LineTable(const Layout& l) : layout(l) {}
-    const int* upto(int count) {
-        for (int i = static_cast<int>(offsets.size()); i < count; ++i) {
+    void upto(int count) {
+        if (count <= static_cast<int>(offsets.size())) return;
+        const bool rows = layout.turn != Turn::Portrait;
+        inside_from = inside_to = 0;
+        offsets.clear();
+        runs.clear();
+        bool seen = false;
+        for (int i = 0; i < count; ++i) {
             int s = line_screen(layout, layout.line_first + layout.line_sign * i);
-            bool rows = layout.turn != Turn::Portrait;
             bool inside = rows ? s >= d.y0 && s <= d.y1 : s >= d.x0 && s <= d.x1;
-            offsets.push_back(!inside ? -1 : rows ? (s - d.y0) * picture.width : s - d.x0);
+            int offset = !inside ? 0 : rows ? (s - d.y0) * picture.stride : s - d.x0;
+            offsets.push_back(offset);
+            if (!inside) continue;
+            if (!seen) inside_from = i;
+            if (!seen || offset != runs.back().offset) runs.push_back({i, offset});
+            inside_to = i + 1;
+            seen = true;
         }
-        return offsets.data();
+        runs.push_back({inside_to, 0});
+    }
+    // The runs that begin before `count`, each up to the next one's start (or count).
+    std::size_t runs_before(int count) const {
+        std::size_t n = 0;
+        while (n + 1 < runs.size() && runs[n].from < count) ++n;
+        return n;
     }
 };
 
 // The offset of a screen row (portrait) or column on the band axis, or -1
 // beyond the region.
 int band_offset(const Layout& layout, int s) {
-    if (layout.turn == Turn::Portrait) return s >= d.y0 && s <= d.y1 ? (s - d.y0) * picture.width : -1;
+    if (layout.turn == Turn::Portrait) return s >= d.y0 && s <= d.y1 ? (s - d.y0) * picture.stride : -1;
     return s >= d.x0 && s <= d.x1 ? s - d.x0 : -1;
 }
 
-// The kept colours of `count` dots of a line at band offset `base`.
-void line_colours(int base, const int* offsets, int count, std::vector<std::uint8_t>& colours) {
-    colours.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
-    if (base < 0) return;
-    const std::uint8_t* dots = picture.dots.data() + base;
-    for (int i = 0; i < count; ++i) {
-        int o = offsets[i];
-        if (o >= 0) colours[static_cast<std::size_t>(i)] = dots[o];
+// The dots a colour makes: a byte per kept colour, its bit b the dot where the
+// packer's mask is b (0xFF or 0 where the dot's place does not matter).
+using DotBytes = std::array<std::uint8_t, 32>;
+DotBytes level_bytes(int plane, int row_phase) {
+    DotBytes bytes{};
+    const auto& levels = COLOUR_LEVELS[static_cast<std::size_t>(plane)];
+    for (int c = 0; c < 32; ++c)
+        bytes[static_cast<std::size_t>(c)] = LEVEL_PATTERNS[levels[static_cast<std::size_t>(c & 15)]][static_cast<std::size_t>(row_phase)];
+    return bytes;
+}
+
+// The kept colours of the `count` dots of a line at band offset `base` (-1: a
+// line beyond the region), laid out run by run; `colours` keeps 16 bytes
+// more for the word-wide stores and loads below.
+void line_colours(const LineTable& line, int base, int count, std::vector<std::uint8_t>& colours) {
+    const auto n = static_cast<std::size_t>(std::max(count, 0));
+    colours.assign(n + 16, 0);
+    if (base < 0 || count <= 0) return;
+    std::uint8_t* dot = colours.data();
+    const std::uint8_t* row = picture.origin + base;
+    const std::size_t runs = line.runs_before(count);
+    for (std::size_t r = 0; r < runs; ++r) {
+        // Eight copies at a time: what goes past the run's end is the next run's.
+        const std::uint64_t eight = picture.kept[row[line.runs[r].offset]] * 0x0101010101010101ull;
+        const int from = line.runs[r].from, end = std::min(line.runs[r + 1].from, count);
+        std::memcpy(dot + from, &eight, 8);
+        for (int i = from + 8; i < end; i += 8) std::memcpy(dot + i, &eight, 8);
+    }
+    if (runs > 0) {
+        const int to = std::min(line.runs[runs].from, count);
+        std::memset(dot + to, 0, n + 16 - static_cast<std::size_t>(to));
     }
 }
 
-// The dots a colour makes: bit b of its byte is the dot where the packer's
-// mask is b (one byte per kept colour; 0xFF or 0 where position does not matter).
-using DotBytes = std::array<std::uint8_t, 32>;
-
-DotBytes dot_bytes(std::uint8_t (*of)(int kept, int extra), int extra) {
-    DotBytes bytes{};
-    for (int c = 0; c < 32; ++c) bytes[static_cast<std::size_t>(c)] = of(c, extra);
-    return bytes;
-}
-std::uint8_t mono_byte(int kept, int) { return mono_dot(kept) ? 0xFF : 0; }
-std::uint8_t plane_byte(int kept, int plane) { return ((kept >> plane) & 1) ? 0xFF : 0; }
-std::uint8_t level_byte(int kept, int plane_and_phase) {
-    const auto& levels = COLOUR_LEVELS[static_cast<std::size_t>(plane_and_phase >> 3)];
-    return LEVEL_PATTERNS[levels[static_cast<std::size_t>(kept & 15)]][static_cast<std::size_t>(plane_and_phase & 7)];
-}
-
 // Packs the dots of a line into bytes of `bits` dots, the first dot in the
-// highest bit, and hands each byte to `emit`.
-template <typename Emit>
-void pack_line(const std::vector<std::uint8_t>& colours, int bits, const DotBytes& dots, Emit emit) {
-    const auto first = static_cast<std::uint8_t>(1u << (bits - 1));
-    std::uint8_t mask = first, byte = 0;
-    for (std::uint8_t c : colours) {
-        byte = static_cast<std::uint8_t>(byte | (dots[c] & mask));
+// highest bit, and appends them to `out`. A dot is set where its kept colour
+// has bit `bit` (ANY_BIT: any colour but 0), or, with `patterns`, where the
+// colour's pattern byte has the dot's bit.
+constexpr int ANY_BIT = 4;
+void pack_line(const std::vector<std::uint8_t>& colours, int count, int bits, int bit, const DotBytes* patterns,
+               std::vector<std::uint8_t>& out) {
+    if (count <= 0) return;
+    const std::uint8_t* dot = colours.data();
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>((count + bits - 1) / bits));
+    std::uint8_t* put = out.data() + start;
+    auto dot_byte = [&](int i) -> unsigned {
+        return patterns ? (*patterns)[dot[i]] : ((dot[i] >> bit) & 1) ? 0xFFu : 0u;
+    };
+    int i = 0;
+    if (bits == 8) {
+        // Eight dots a word: each keeps its own bit (dot j bit 7 - j), and the
+        // word folds into one byte.
+        constexpr std::uint64_t BIT_OF_DOT = 0x0102040810204080ull;
+        constexpr std::uint64_t LOW_BITS = 0x0101010101010101ull;
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t x;
+            if (patterns) {
+                std::uint8_t eight[8];
+                for (int j = 0; j < 8; ++j) eight[j] = (*patterns)[dot[i + j]];
+                std::memcpy(&x, eight, 8);
+            } else {
+                std::memcpy(&x, dot + i, 8);
+                x = ((x >> bit) & LOW_BITS) * 0xFF;
+            }
+            x &= BIT_OF_DOT;
+            x |= x >> 32;
+            x |= x >> 16;
+            x |= x >> 8;
+            *put++ = static_cast<std::uint8_t>(x);
+        }
+    }
+    const unsigned first = 1u << (bits - 1);
+    unsigned mask = first, byte = 0;
+    for (; i < count; ++i) {
+        byte |= dot_byte(i) & mask;
         mask >>= 1;
         if (mask == 0) {
-            emit(byte);
+            *put++ = static_cast<std::uint8_t>(byte);
             byte = 0;
             mask = first;
         }
     }
-    if (mask != first) emit(byte);
+    if (mask != first) *put++ = static_cast<std::uint8_t>(byte);
 }
 
 enum class BandEnd { Next, Abort, Fail };
@@ -333,50 +409,77 @@ int step_of(int rows) {
 
 // ---- pin engines: columns (V) and colour passes (D) ---------------------------------
 
-// The pins of a band: where each reads the picture (-1: colour 0), and those
-// beyond the region, which print nothing.
+// The pins of a band: where each reads the picture, and those beyond the
+// region, which print nothing. The data bytes of a column are made once for
+// each screen pixel the line crosses (a run of printer columns), and once for
+// the columns beyond the region.
 struct Pins {
-    std::vector<int> base;
-    std::vector<bool> clear;
-    std::vector<std::uint8_t> masks;  // the bit of each pin in its data byte
-    std::vector<std::uint8_t> colours;  // at the column last read
-    int read_at = -2;
+    static constexpr int CLEAR = -2;
+    std::vector<int> base;  // CLEAR, -1 (colour 0), or the pin's offset on the band axis
+    std::vector<std::uint8_t> masks;    // the bit of each pin in its data byte
+    std::vector<std::uint8_t> colours;  // kept colours of the pins where last read
 
     explicit Pins(int height)
-        : base(static_cast<std::size_t>(height)), clear(static_cast<std::size_t>(height)),
-          masks(static_cast<std::size_t>(height)), colours(static_cast<std::size_t>(height)) {
+        : base(static_cast<std::size_t>(height)), masks(static_cast<std::size_t>(height)), colours(static_cast<std::size_t>(height)) {
         const int bits = d.record.bits_per_byte;
         for (int k = 0; k < height; ++k) masks[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(1u << (bits - 1 - k % bits));
     }
     void place(const Layout& layout, int r0) {
         for (std::size_t k = 0; k < base.size(); ++k) {
             int pin = pin_screen(layout, r0 + layout.band_sign * static_cast<int>(k));
-            clear[k] = pin == CLEAR_PIN;
-            base[k] = clear[k] ? -1 : layout.turn == Turn::Portrait ? (pin >= d.y0 && pin <= d.y1 ? (pin - d.y0) * picture.width : -1)
-                                                                    : (pin >= d.x0 && pin <= d.x1 ? pin - d.x0 : -1);
+            base[k] = pin == CLEAR_PIN ? CLEAR : band_offset(layout, pin);
         }
-        read_at = -2;
     }
-    // The kept colours of the pins at line offset `o`.
+    // The kept colours of the pins at line offset `o` (-1: beyond the region).
     void read(int o) {
-        if (o == read_at) return;
-        read_at = o;
-        for (std::size_t k = 0; k < base.size(); ++k) colours[k] = o < 0 || base[k] < 0 ? 0 : picture.dots[static_cast<std::size_t>(base[k] + o)];
+        for (std::size_t k = 0; k < base.size(); ++k)
+            colours[k] = o < 0 || base[k] < 0 ? 0 : picture.kept[picture.origin[base[k] + o]];
     }
-    // The data bytes of the column: pin k is a dot where `on(colour, mask)`.
-    template <typename On>
-    void column(const DataBytes& data, std::vector<std::uint8_t>& out, On on) const {
-        std::uint8_t byte = 0;
+    // Appends the column's data bytes: pin k is a dot where its colour is not 0.
+    void mono_column(std::vector<std::uint8_t>& out) const {
+        unsigned byte = 0;
         for (std::size_t k = 0; k < base.size(); ++k) {
-            if (!clear[k] && on(colours[k], masks[k])) byte |= masks[k];
+            if (base[k] != CLEAR && mono_dot(colours[k])) byte |= masks[k];
             if (masks[k] == 1) {
-                data.put(out, byte);
+                out.push_back(static_cast<std::uint8_t>(byte));
                 byte = 0;
             }
         }
-        if (masks.back() != 1) data.put(out, byte);
+        if (masks.back() != 1) out.push_back(static_cast<std::uint8_t>(byte));
+    }
+    // The column's data bytes of a colour pass for all eight dot phases at
+    // once: byte p of each word is the data byte at phase p. Pin k is a dot
+    // where bit k's mask is set in its colour's pattern byte of the phase.
+    void pass_column(const std::array<Pattern, 16>& patterns, std::vector<std::uint64_t>& out) const {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < base.size(); ++k) {
+            if (base[k] != CLEAR) {
+                std::uint64_t pattern;
+                std::memcpy(&pattern, patterns[static_cast<std::size_t>(colours[k] & 15)].data(), 8);
+                word |= pattern & (masks[k] * 0x0101010101010101ull);
+            }
+            if (masks[k] == 1) {
+                out.push_back(word);
+                word = 0;
+            }
+        }
+        if (masks.back() != 1) out.push_back(word);
     }
 };
+
+// Calls visit(first dot, end dot, line offset) for the stretches of a line of
+// `count` dots: those beyond the region at offset -1, then each run.
+template <typename Visit>
+void for_each_run(const LineTable& line, int count, Visit visit) {
+    const std::size_t runs = line.runs_before(count);
+    int at = 0;
+    if (runs > 0 && line.runs[0].from > 0) visit(0, std::min(line.runs[0].from, count), -1);
+    for (std::size_t r = 0; r < runs; ++r) {
+        at = std::min(line.runs[r + 1].from, count);
+        visit(line.runs[r].from, at, line.runs[r].offset);
+    }
+    if (at < count) visit(at, count, -1);
+}
 
 bool pin_engine(bool colour_passes) {
     Layout layout = layout_for(turn_of(d.orientation));
@@ -390,8 +493,11 @@ bool pin_engine(bool colour_passes) {
     PictureTaken taken;
     const DataBytes data;
     LineTable line(layout);
+    line.upto(dots_to(layout, layout.line_last));
     Pins pins(height);
     std::vector<std::uint8_t> band, column;
+    std::vector<std::uint64_t> words;
+    const auto zeros = static_cast<std::size_t>(d.padding_bytes);
     for (int n = 0; n < d.bands; ++n) {
         int r0 = layout.band_first + layout.band_sign * n * height;
         pins.place(layout, r0);
@@ -408,17 +514,22 @@ bool pin_engine(bool colour_passes) {
             int count = dots_to(layout, shortened_end(layout, lo, hi));
             d.band_bytes = count * (d.data_bytes + d.padding_bytes);
             if (!send_control_string(BAND_START)) return false;
-            // Printer columns of one screen column are the same bytes.
-            const int* offsets = line.upto(count);
-            for (int i = 0; i < count; ++i) {
-                if (i == 0 || offsets[i] != offsets[i - 1]) {
-                    pins.read(offsets[i]);
-                    column.clear();
-                    pins.column(data, column, [](std::uint8_t c, std::uint8_t) { return mono_dot(c); });
-                    column.insert(column.end(), static_cast<std::size_t>(d.padding_bytes), 0);
+            line.upto(count);
+            for_each_run(line, count, [&](int from, int to, int offset) {
+                pins.read(offset);
+                column.clear();
+                pins.mono_column(column);
+                data.apply(column, 0);
+                column.insert(column.end(), zeros, 0);
+                const std::size_t size = column.size(), at = band.size();
+                band.resize(at + size * static_cast<std::size_t>(to - from));
+                std::uint8_t* put = band.data() + at;
+                if (size == 1) {
+                    std::memset(put, column[0], static_cast<std::size_t>(to - from));
+                } else {
+                    for (int i = from; i < to; ++i, put += size) std::memcpy(put, column.data(), size);
                 }
-                band.insert(band.end(), column.begin(), column.end());
-            }
+            });
             output(band);
             end = finish_band(true, true);
         } else {
@@ -426,21 +537,30 @@ bool pin_engine(bool colour_passes) {
             // the band start stays right on a head with more pins than the band.
             int count = dots_to(layout, layout.line_last);
             d.band_bytes = count * (d.data_bytes + d.padding_bytes);
-            const int* offsets = line.upto(count);
+            line.upto(count);
+            // The columns of every run in the four passes, the pins read once.
+            words.clear();
+            for_each_run(line, count, [&](int, int, int offset) {
+                pins.read(offset);
+                for (const auto& patterns : PASS_PATTERNS) pins.pass_column(patterns, words);
+            });
+            const auto per_run = static_cast<std::size_t>(d.data_bytes);
             for (int pass = 0; pass < 4; ++pass) {
                 output_byte(ESC);
                 output_byte('r');
                 output_byte(PASS_RIBBONS[pass]);
                 if (!send_control_string(BAND_START)) return false;
-                const auto& table = PASS_PATTERNS[static_cast<std::size_t>(pass)];
-                band.clear();
-                for (int i = 0; i < count; ++i) {
-                    const auto phase = static_cast<std::size_t>((layout.line_first + layout.line_sign * i) & 7);
-                    pins.read(offsets[i]);
-                    pins.column(data, band, [&table, phase](std::uint8_t c, std::uint8_t mask) {
-                        return (table[static_cast<std::size_t>(c & 15)][phase] & mask) != 0;
-                    });
-                }
+                band.resize(static_cast<std::size_t>(count) * per_run);
+                std::uint8_t* put = band.data();
+                const std::uint64_t* run_words = words.data() + static_cast<std::size_t>(pass) * per_run;
+                for_each_run(line, count, [&](int from, int to, int) {
+                    for (int i = from; i < to; ++i) {
+                        const int shift = 8 * ((layout.line_first + layout.line_sign * i) & 7);
+                        for (std::size_t b = 0; b < per_run; ++b) *put++ = static_cast<std::uint8_t>(run_words[b] >> shift);
+                    }
+                    run_words += 4 * per_run;
+                });
+                data.apply(band, 0);
                 output(band);
                 output_data_byte(CR);
                 if (status_ends_page(d.status)) return false;
@@ -527,12 +647,13 @@ bool row_engine(RowKind kind) {
     PictureTaken taken;
     const DataBytes data;
     LineTable line(layout);
+    line.upto(full_count);
     const int planes = kind == RowKind::Planes || kind == RowKind::Levels ? 4 : 1;
     // The bytes of each plane of a line, made once for all the printer lines
     // that show one screen row (or column).
     std::array<std::vector<std::uint8_t>, 4> made;
-    std::vector<std::uint8_t> colours;
-    int made_for = CLEAR_PIN, count = 0;
+    std::vector<std::uint8_t> packed, colours;
+    int made_for = 0, count = 0;
     static const char HEX[] = "0123456789ABCDEF";
     for (int n = 0; n < d.bands; ++n) {
         int p = layout.band_first + layout.band_sign * n;
@@ -540,24 +661,33 @@ bool row_engine(RowKind kind) {
         if (n == 0 || band_s != made_for) {
             made_for = band_s;
             count = shorten ? dots_to(layout, shortened_row_end(layout, band_s)) : full_count;
-            line_colours(band_offset(layout, band_s), line.upto(count), count, colours);
+            line.upto(count);
+            line_colours(line, band_offset(layout, band_s), count, colours);
             for (int plane = 0; plane < planes; ++plane) {
                 auto& bytes = made[static_cast<std::size_t>(plane)];
                 bytes.clear();
-                auto put = [&](std::uint8_t byte) { data.put(bytes, byte); };
                 switch (kind) {
-                    case RowKind::Rows: pack_line(colours, bits, dot_bytes(mono_byte, 0), put); break;
-                    case RowKind::Planes: pack_line(colours, bits, dot_bytes(plane_byte, plane), put); break;
-                    case RowKind::Levels: pack_line(colours, bits, dot_bytes(level_byte, plane * 8 + (band_s & 7)), put); break;
-                    case RowKind::PostScript:
-                        // The image operator paints 1 as white: set dots go out as 0.
-                        pack_line(colours, bits, dot_bytes(mono_byte, 0), [&bytes](std::uint8_t byte) {
-                            byte = static_cast<std::uint8_t>(~byte);
-                            bytes.push_back(static_cast<std::uint8_t>(HEX[byte >> 4]));
-                            bytes.push_back(static_cast<std::uint8_t>(HEX[byte & 15]));
-                        });
+                    case RowKind::Rows: pack_line(colours, count, bits, ANY_BIT, nullptr, bytes); break;
+                    case RowKind::Planes: pack_line(colours, count, bits, plane, nullptr, bytes); break;
+                    case RowKind::Levels: {
+                        const DotBytes patterns = level_bytes(plane, band_s & 7);
+                        pack_line(colours, count, bits, 0, &patterns, bytes);
                         break;
+                    }
+                    case RowKind::PostScript: {
+                        // The image operator paints 1 as white: set dots go out as 0.
+                        packed.clear();
+                        pack_line(colours, count, bits, ANY_BIT, nullptr, packed);
+                        bytes.resize(packed.size() * 2);
+                        for (std::size_t k = 0; k < packed.size(); ++k) {
+                            auto byte = static_cast<std::uint8_t>(~packed[k]);
+                            bytes[2 * k] = static_cast<std::uint8_t>(HEX[byte >> 4]);
+                            bytes[2 * k + 1] = static_cast<std::uint8_t>(HEX[byte & 15]);
+                        }
+                        continue;
+                    }
                 }
+                data.apply(bytes, 0);
             }
         }
         d.band_bytes = (count - 1) / bits + 1;
