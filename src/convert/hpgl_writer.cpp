@@ -137,7 +137,7 @@ ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, boo
 
     long slide_start = std::ftell(stream);
     SlideFile slide;
-    if (slide_start < 0 || !open_slide(slide, stream)) return ConvertEnd::Truncated;
+    if (slide_start < 0 || !open_slide_read_ahead(slide, stream)) return ConvertEnd::Truncated;
     plotter.y_factor = slide_y_factor(slide.header);
     write_scaling(plotter, slide.header);
 
@@ -145,7 +145,7 @@ ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, boo
     bool another_pass = true;
     for (bool first = true; another_pass; first = false) {
         another_pass = false;
-        if (!first && (std::fseek(stream, slide_start, SEEK_SET) != 0 || !open_slide(slide, stream))) {
+        if (!first && (std::fseek(stream, slide_start, SEEK_SET) != 0 || !open_slide_read_ahead(slide, stream))) {
             return ConvertEnd::Truncated;
         }
         Pass pass;
