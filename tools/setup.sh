@@ -16,7 +16,7 @@ packages=(build-essential cmake pkg-config zlib1g-dev libpng-dev libsdl2-dev lib
 # what Navora writes (ezdxf, hp2xx, ghostscript, the SVG and PDF readers,
 # netpbm, man) or drive its screens (tmux, Xvfb, xdotool).
 test_packages=(libgtest-dev googletest clang python3 python3-ezdxf hp2xx ghostscript
-               librsvg2-bin poppler-utils netpbm man-db tmux xvfb xdotool)
+               librsvg2-bin poppler-utils netpbm time man-db tmux xvfb xdotool)
 case "$mode" in
     "") ;;
     test | asan) packages+=("${test_packages[@]}") ;;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, then runs every test: the normal build, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, an install into a
-# temporary prefix, and a short fuzzing run of the slide decoder.
+# temporary prefix, and a short fuzzing run of every reader of outside bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh asan
@@ -21,5 +21,5 @@ cmake --install build --prefix "$prefix" >/dev/null
 # The man page renders without a warning.
 [ -z "$(man --warnings -l "$prefix/share/man/man1/navora.1" 2>&1 >/dev/null)" ]
 cp build/samples/DEMO.SLB "$prefix" && (cd "$prefix" && bin/navora w DEMO >/dev/null)
-echo "== fuzzing the slide decoder"
-tools/fuzz_slides.sh 30
+echo "== fuzzing"
+tools/fuzz.sh 60

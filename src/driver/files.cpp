@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "driver/errors.h"
 #include "driver/program.h"
 #include "platform/console.h"
 
@@ -154,7 +155,11 @@ FilePtr open_locked(const std::string& dos_path) {
     for (;;) {
         FilePtr file = dos_open_read(dos_path);
         if (!file) return nullptr;
-        lock_exclusive(file.get());  // where the filesystem has no locks, without
+        if (!lock_exclusive(file.get(), false) && errno == EWOULDBLOCK) {
+            show_status("Waiting for another run to finish with ", dos_path);
+            lock_exclusive(file.get());
+        }
+        // Where the filesystem has no locks, the file is rewritten without one.
         if (still_names(dos_path, file.get())) return file;
     }
 }

@@ -1,13 +1,765 @@
 #include "export/export.h"
 
-#include "platform/console.h"
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-// Placeholder until export is built.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+
+#include "driver/errors.h"
+#include "driver/files.h"
+#include "library/catalog.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/modules.h"
+
 namespace navora {
 
-int export_main(const std::vector<std::string>&) {
-    console_write_error("Error: export is not built yet.\n");
-    return 1;
+namespace {
+
+constexpr const char* MODULE_FILE = "navora_export.so";
+constexpr int LARGEST_SIZE = 16384;  // pixels or points a side
+constexpr char LIBRARY_MARK[] = "AutoCAD Slide Library ";
+constexpr long PROGRESS_AFTER = 3;  // outputs: fewer go by without a progress line
+constexpr double LABEL_SIZE = 10;
+
+constexpr const char* USAGE =
+    "Usage: navora --to png|svg|pdf [--output PATH] [--size WxH] [--background black|white|none]\n"
+    "              [--stretch] [--sheet] [--force] [--quiet] INPUT...\n"
+    "INPUT is a slide file, a library (every entry) or LIBRARY(ENTRY).\n";
+
+// ---- messages -----------------------------------------------------------------------
+
+bool progress_live = false;  // a progress line stands on the terminal
+
+void clear_progress() {
+    if (progress_live) console_write("\r\x1b[K");
+}
+
+// An error line ("Error: ..., one full stop") for `code` or for text of our own.
+void complain(const std::string& text) {
+    clear_progress();
+    std::string line = "Error: " + text;
+    if (line.empty() || line.back() != '.') line += '.';
+    console_write_error(line + "\n");
+}
+void complain(ErrorCode code, const std::string& value) {
+    clear_progress();
+    console_write_error(error_line(code, value) + "\n");
+}
+
+std::string upper_ascii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Names from libraries are bytes of any code page; texts for the pages must be
+// UTF-8. Valid UTF-8 stays, other bytes above 127 are taken as Latin-1 and
+// control characters become '?'.
+std::string as_utf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            std::size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+            bool valid = length > 0 && i + length <= text.size();
+            for (std::size_t k = 1; valid && k < length; ++k) {
+                valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+            }
+            if (valid) {
+                out.append(text.substr(i, length));
+                i += length - 1;
+            } else {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+    }
+    return out;
+}
+
+// An entry name as part of a file name: separators from a foreign library must
+// not lead the file out of its directory.
+std::string file_safe(std::string name) {
+    for (char& c : name) {
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    }
+    return name;
+}
+
+// ---- options ------------------------------------------------------------------------
+
+bool parse_size(const std::string& text, int& width, int& height) {
+    std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto number = [](const std::string& digits, int& value) {
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+        value = std::stoi(digits);
+        return value >= 1 && value <= LARGEST_SIZE;
+    };
+    return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
+
+}  // namespace
+
+const char* export_extension(int format) {
+    switch (format) {
+        case NAVORA_EXPORT_SVG: return "svg";
+        case NAVORA_EXPORT_PDF: return "pdf";
+        default: return "png";
+    }
+}
+
+bool parse_export_options(const std::vector<std::string>& args, ExportOptions& options, std::string& error) {
+    options = ExportOptions{};
+    bool format_given = false;
+    bool only_inputs = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (only_inputs || arg.size() < 2 || arg[0] != '-' || arg == "-") {
+            options.inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            only_inputs = true;
+            continue;
+        }
+        std::string name = arg;
+        std::string value;
+        bool has_value = false;
+        if (std::size_t equals = arg.find('='); starts_with(arg, "--") && equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+            has_value = true;
+        }
+        auto takes_value = [&]() {
+            if (has_value) return true;
+            if (i + 1 >= args.size()) {
+                error = "Option " + name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto flag = [&](bool& target) {
+            if (has_value) {
+                error = "Option " + name + " takes no value";
+                return false;
+            }
+            target = true;
+            return true;
+        };
+        if (name == "--to") {
+            if (!takes_value()) return false;
+            std::string format = upper_ascii(value);
+            if (format == "PNG") options.format = NAVORA_EXPORT_PNG;
+            else if (format == "SVG") options.format = NAVORA_EXPORT_SVG;
+            else if (format == "PDF") options.format = NAVORA_EXPORT_PDF;
+            else {
+                error = "Unknown picture format (png, svg or pdf): " + value;
+                return false;
+            }
+            format_given = true;
+        } else if (name == "--output") {
+            if (!takes_value()) return false;
+            if (value.empty()) {
+                error = "Option --output needs a value";
+                return false;
+            }
+            options.output = value;
+        } else if (name == "--size") {
+            if (!takes_value()) return false;
+            if (!parse_size(value, options.width, options.height)) {
+                error = "Invalid size (WxH, each 1 to " + std::to_string(LARGEST_SIZE) + "): " + value;
+                return false;
+            }
+        } else if (name == "--background") {
+            if (!takes_value()) return false;
+            std::string colour = upper_ascii(value);
+            if (colour == "BLACK") options.background = Background::Black;
+            else if (colour == "WHITE") options.background = Background::White;
+            else if (colour == "NONE") options.background = Background::None;
+            else {
+                error = "Unknown background (black, white or none): " + value;
+                return false;
+            }
+        } else if (name == "--stretch") {
+            if (!flag(options.stretch)) return false;
+        } else if (name == "--sheet") {
+            if (!flag(options.sheet)) return false;
+        } else if (name == "--force") {
+            if (!flag(options.force)) return false;
+        } else if (name == "--quiet") {
+            if (!flag(options.quiet)) return false;
+        } else {
+            error = "Invalid option: " + arg;
+            return false;
+        }
+    }
+    if (!format_given) {
+        error = "Option --to needs a value";
+        return false;
+    }
+    if (options.inputs.empty()) {
+        error = "No slide or library to export";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// ---- inputs -------------------------------------------------------------------------
+
+enum class InputKind { Slide, Library, Entry };
+
+struct Input {
+    std::string argument;  // as typed
+    std::string path;      // the file found for it (DOS-shaped, as tried)
+    std::string name;      // the file's own base name: what outputs are named after
+    InputKind kind = InputKind::Slide;
+    std::string entry;     // the entry asked for (InputKind::Entry)
+    FilePtr file;
+    long entries = 1;      // slides it gives
+};
+
+// One slide to draw: a slide file, or an entry at its offset in a library.
+struct Source {
+    std::FILE* file = nullptr;
+    std::uint64_t offset = 0;
+    std::uint64_t end = UINT64_MAX;  // an entry's slide ends where the next begins
+    std::string title;  // for messages: HOUSE.SLD, DEMO.SLB(HOUSE)
+    std::string name;   // outputs: HOUSE, DEMO-HOUSE
+    std::string label;  // sheets and outlines: HOUSE
+};
+
+bool has_extension(const std::string& path) { return strip_extension(path) != path; }
+
+// The file a name stands for: as written, then (without an extension) with
+// .SLD, then with .SLB; names are matched as everywhere else.
+bool find_file(const std::string& argument, std::string& path) {
+    std::vector<std::string> tries = {argument};
+    if (!has_extension(argument)) {
+        tries.push_back(argument + ".SLD");
+        tries.push_back(argument + ".SLB");
+    }
+    for (const std::string& candidate : tries) {
+        if (dos_exists(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Opens the file of an input and tells a library from a slide by its
+// signature; false when reported.
+bool open_input(Input& input) {
+    input.file = dos_open_read(input.path);
+    struct stat info;
+    if (!input.file || ::fstat(::fileno(input.file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        input.file.reset();
+        complain(input.kind == InputKind::Entry ? CANT_OPEN_LIBRARY : CANT_OPEN_SLIDE, input.path);
+        return false;
+    }
+    char mark[sizeof LIBRARY_MARK - 1] = {};
+    std::size_t got = std::fread(mark, 1, sizeof mark, input.file.get());
+    bool library = got == sizeof mark && std::memcmp(mark, LIBRARY_MARK, sizeof mark) == 0;
+    std::rewind(input.file.get());
+    if (library && input.kind == InputKind::Slide) input.kind = InputKind::Library;
+    if (!library && input.kind == InputKind::Entry) {
+        complain("Not a slide library: " + input.path);
+        return false;
+    }
+    input.name = whole_base_name(host_path(input.path));
+    return true;
+}
+
+// Resolves an input and counts its slides; false when reported.
+bool resolve_input(const std::string& argument, Input& input) {
+    input.argument = argument;
+    bool found = find_file(argument, input.path);
+    if (!found && argument.size() > 3 && argument.back() == ')') {
+        std::size_t open = argument.rfind('(');
+        if (open != std::string::npos && open > 0 && open + 2 < argument.size()) {
+            input.kind = InputKind::Entry;
+            input.entry = argument.substr(open + 1, argument.size() - open - 2);
+            found = find_file(argument.substr(0, open), input.path);
+        }
+    }
+    if (!found) {
+        complain(input.kind == InputKind::Entry ? CANT_OPEN_LIBRARY : CANT_OPEN_SLIDE, argument);
+        return false;
+    }
+    if (!open_input(input)) return false;
+    if (input.kind == InputKind::Slide) return true;
+    auto layout = catalog_check(input.file.get());
+    if (!layout) {
+        complain(DAMAGED_LIBRARY, input.path);
+        return false;
+    }
+    input.entries = input.kind == InputKind::Entry ? 1 : layout->count;
+    if (input.kind == InputKind::Entry) {
+        CatalogResult result = catalog_find(input.file.get(), input.entry);
+        if (result == CatalogResult::Damaged) {
+            complain(DAMAGED_LIBRARY, input.path);
+            return false;
+        }
+        if (result == CatalogResult::NotFound) {
+            complain("Entry to export isn't in library: " + argument);
+            return false;
+        }
+        input.entry = entry_name(current_entry);
+    } else if (layout->count == 0) {
+        complain("Library has no slides to export: " + input.path);
+        return false;
+    }
+    return true;
+}
+
+// Opens an input again for its export (inputs are closed between the two
+// passes, so that thousands of them never hold thousands of files open).
+bool reopen_input(Input& input) {
+    input.file = dos_open_read(input.path);
+    if (!input.file) complain(input.kind == InputKind::Slide ? CANT_OPEN_SLIDE : CANT_OPEN_LIBRARY, input.path);
+    return input.file != nullptr;
+}
+
+// Calls `each` for every slide of an input, in directory order; false when the
+// library's directory cannot be read (reported).
+bool for_each_source(Input& input, const std::function<void(Source&)>& each) {
+    if (!reopen_input(input)) return false;
+    struct Closer {
+        Input& held;
+        ~Closer() { held.file.reset(); }
+    } closer{input};
+    Source source;
+    source.file = input.file.get();
+    if (input.kind == InputKind::Slide) {
+        source.title = input.path;
+        source.name = input.name;
+        source.label = input.name;
+        each(source);
+        return true;
+    }
+    // With the stream just after the entry: its name, and its extent from the next one.
+    auto visit = [&]() {
+        const std::string entry = entry_name(current_entry);
+        auto extent = catalog_entry_extent(input.file.get());
+        if (!extent) return false;
+        source.offset = extent->start;
+        source.end = extent->end;
+        source.title = input.path + "(" + entry + ")";
+        source.name = input.name + "-" + file_safe(entry);
+        source.label = entry;
+        each(source);
+        return true;
+    };
+    bool read = true;
+    if (input.kind == InputKind::Entry) {
+        read = catalog_find(input.file.get(), input.entry) == CatalogResult::Found && visit();
+    } else {
+        for (long k = 1; read && k <= input.entries; ++k) read = catalog_read_entry_at(input.file.get(), k) && visit();
+    }
+    if (!read) complain(DAMAGED_LIBRARY, input.path);
+    return read;
+}
+
+// ---- slides -------------------------------------------------------------------------
+
+// Opens the slide of a source at its first record; false when the header
+// cannot be read or gives no screen.
+bool open_source(const Source& source, SlideFile& slide) {
+    if (std::fseek(source.file, static_cast<long>(source.offset), SEEK_SET) != 0) return false;
+    return open_slide(slide, source.file) && slide.header.high_x > 0 && slide.header.high_y > 0;
+}
+
+// Reads the whole slide once without drawing, so that a damaged slide is
+// reported before any of it reaches a page. Gives the header of a sound slide.
+bool check_source(const Source& source, SlideHeader& header) {
+    SlideFile slide;
+    if (!open_source(source, slide)) {
+        complain(DAMAGED_SLIDE, source.title + " (it ends inside its header or gives no screen size)");
+        return false;
+    }
+    SlideRead end = draw_slide_records(slide, Placement{}, Background::Black, nullptr);
+    // In a library the end record must lie within the entry's own bytes.
+    if (end == SlideRead::End && static_cast<std::uint64_t>(ftello(source.file)) <= source.end) {
+        header = slide.header;
+        return true;
+    }
+    complain(DAMAGED_SLIDE, source.title + (end == SlideRead::BadFill
+                                                ? " (a solid fill has an impossible vertex count)"
+                                                : " (it ends before its end-of-slide record)"));
+    return false;
+}
+
+// ---- outputs ------------------------------------------------------------------------
+
+int write_to_file(void* context, const unsigned char* bytes, unsigned int length) {
+    return std::fwrite(bytes, 1, length, static_cast<std::FILE*>(context)) == length ? 1 : 0;
+}
+
+// Where outputs go: a directory (the current one by default) whose names are
+// read once, so that each new output is matched against them without regard to
+// case as any file name is, or one named file.
+struct OutputPlace {
+    bool one_file = false;
+    std::string dos_file;  // --output FILE
+    std::string dos_dir;   // "" or with its separator
+    std::string host_dir;
+    std::unordered_map<std::string, std::string> names;  // upper-cased name -> name on disk
+};
+
+struct Output {
+    std::string shown;  // the name in messages
+    NewFile temp;
+    void* document = nullptr;
+};
+
+struct Run {
+    ExportOptions options;
+    const NavoraExportFunctions* functions = nullptr;
+    OutputPlace place;
+    int status = 0;
+    long total = 0;  // slides to draw, for the progress line
+    long done = 0;
+    bool show_progress = false;
+};
+
+void fail(Run& run) { run.status = 1; }
+
+void progress(Run& run, const std::string& name) {
+    ++run.done;
+    if (!run.show_progress) return;
+    progress_live = true;
+    console_write("\rExporting " + std::to_string(run.done) + " of " + std::to_string(run.total) + ": " + name +
+                  "\x1b[K");
+}
+
+bool prepare_place(Run& run, long outputs) {
+    OutputPlace& place = run.place;
+    const std::string& output = run.options.output;
+    std::string host = output.empty() ? std::string(".") : host_path(output);
+    struct stat info;
+    bool directory = !output.empty() && ::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (!output.empty() && !directory) {
+        char last = output.back();
+        if (last == '/' || last == '\\') {
+            complain("Output directory does not exist: " + output);
+            return false;
+        }
+        if (outputs > 1) {
+            complain("--output names one file, but there are " + std::to_string(outputs) +
+                     " outputs; give a directory: " + output);
+            return false;
+        }
+        place.one_file = true;
+        place.dos_file = output;
+        place.dos_dir = directory_part(output);
+    } else if (!output.empty()) {
+        char last = output.back();
+        place.dos_dir = last == '/' || last == '\\' ? output : output + "/";
+    }
+    place.host_dir = place.dos_dir.empty() ? std::string() : host_path(place.dos_dir);
+    if (!place.host_dir.empty() && place.host_dir.back() != '/') place.host_dir += '/';
+    std::string listed = place.host_dir.empty() ? std::string(".") : place.host_dir;
+    if (::access(listed.c_str(), W_OK | X_OK) != 0) {
+        complain("Can't write in directory: " + (place.dos_dir.empty() ? std::string(".") : place.dos_dir));
+        return false;
+    }
+    if (DIR* listing = ::opendir(listed.c_str())) {
+        while (dirent* entry = ::readdir(listing)) {
+            std::string name = entry->d_name;
+            auto [spot, fresh] = place.names.emplace(upper_ascii(name), name);
+            if (!fresh && name < spot->second) spot->second = name;  // the first in byte order, as names are matched
+        }
+        ::closedir(listing);
+    }
+    return true;
+}
+
+// Starts an output file named `file_name` (or the one --output names): false
+// (reported) when it exists and may not be replaced, or cannot be created.
+bool open_output(Run& run, const std::string& file_name, Output& out) {
+    OutputPlace& place = run.place;
+    std::string wanted = place.one_file ? place.dos_file.substr(place.dos_dir.size()) : file_name;
+    out.shown = place.one_file ? place.dos_file : place.dos_dir + wanted;
+    std::string key = upper_ascii(wanted);
+    std::string on_disk = wanted;
+    if (auto known = place.names.find(key); known != place.names.end()) {
+        on_disk = known->second;
+        struct stat info;
+        std::string existing = place.host_dir + on_disk;
+        if (::stat(existing.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            complain(CANT_WRITE_FILE, out.shown + " (a directory has that name)");
+            return false;
+        }
+        if (!run.options.force) {
+            complain("Output file exists (--force replaces it): " + place.dos_dir + on_disk);
+            return false;
+        }
+    }
+    // An old file is replaced by the robust path (which also follows a link to
+    // the file it leads to); a new name needs no look in the directory again.
+    bool created = place.names.count(key) ? create_new_file(out.temp, place.dos_dir + on_disk)
+                                          : create_new_file_at(out.temp, out.shown, place.host_dir + on_disk);
+    if (!created) {
+        complain(CANT_WRITE_FILE, out.shown);
+        return false;
+    }
+    out.document = run.functions->open(run.options.format, write_to_file, out.temp.file.get());
+    if (!out.document) {
+        discard_new_file(out.temp);
+        complain(CANT_WRITE_FILE, out.shown + " (no picture could be started)");
+        return false;
+    }
+    place.names[key] = on_disk;
+    return true;
+}
+
+void drop_output(Run& run, Output& out) {
+    if (out.document) run.functions->abandon(out.document);
+    out.document = nullptr;
+    discard_new_file(out.temp);
+}
+
+// Completes the document and puts it in its place; the temporary file is gone
+// either way. Nothing waits for the disk: these are new pictures of slides
+// that stay where they are, often thousands of them.
+bool close_output(Run& run, Output& out) {
+    bool ok = run.functions->finish(out.document) != 0;
+    out.document = nullptr;
+    if (!ok) discard_new_file(out.temp);
+    if (!ok || !finish_new_file(out.temp, false)) {
+        complain(CANT_WRITE_FILE, out.shown);
+        return false;
+    }
+    return true;
+}
+
+// The page of one slide: its own pixel size (points for SVG and PDF), or the
+// size asked for.
+PageBox page_for(const Run& run, const SlideHeader& header) {
+    PageBox box;
+    box.width = run.options.width > 0 ? run.options.width : header.high_x + 1.0;
+    box.height = run.options.height > 0 ? run.options.height : header.high_y + 1.0;
+    return box;
+}
+
+// Draws a checked slide into `box` of the open page.
+void draw_source(Run& run, const Source& source, const PageBox& box, void* document) {
+    SlideFile slide;
+    if (!open_source(source, slide)) return;  // read once already: cannot fail now
+    PictureSurface surface{run.functions, document};
+    draw_slide_records(slide, place_slide(slide.header, box, run.options.stretch), run.options.background, &surface);
+}
+
+// A page of its own for one slide, in a document of its own or in the open one.
+bool draw_page(Run& run, const Source& source, const SlideHeader& header, void* document) {
+    PageBox box = page_for(run, header);
+    std::string outline = as_utf8(source.label);
+    if (!run.functions->begin_page(document, box.width, box.height, background_argb(run.options.background),
+                                   outline.c_str())) {
+        return false;
+    }
+    draw_source(run, source, box, document);
+    return run.functions->end_page(document) != 0;
+}
+
+// One output for one slide.
+void export_one(Run& run, const Source& source) {
+    progress(run, source.name);
+    SlideHeader header;
+    if (!check_source(source, header)) return fail(run);
+    Output out;
+    if (!open_output(run, source.name + "." + export_extension(run.options.format), out)) return fail(run);
+    if (!draw_page(run, source, header, out.document)) {
+        drop_output(run, out);
+        complain(CANT_WRITE_FILE, out.shown);
+        return fail(run);
+    }
+    if (!close_output(run, out)) fail(run);
+}
+
+// One PDF for a whole library: a page per entry, named in the outline.
+void export_library_document(Run& run, Input& input) {
+    Output out;
+    if (!open_output(run, input.name + "." + export_extension(run.options.format), out)) return fail(run);
+    bool written = true;
+    long pages = 0;
+    bool read = for_each_source(input, [&](Source& source) {
+        progress(run, source.name);
+        SlideHeader header;
+        if (!written) return;
+        if (!check_source(source, header)) return fail(run);
+        written = draw_page(run, source, header, out.document);
+        ++pages;
+    });
+    if (!read) fail(run);
+    if (!written) {
+        drop_output(run, out);
+        complain(CANT_WRITE_FILE, out.shown);
+        return fail(run);
+    }
+    if (pages == 0) {
+        drop_output(run, out);  // every entry was damaged: no document without a page
+        return;
+    }
+    if (!close_output(run, out)) fail(run);
+}
+
+// One contact sheet of every slide of every input.
+void export_sheet(Run& run, std::vector<Input>& inputs) {
+    const ExportOptions& options = run.options;
+    SheetLayout layout;
+    bool one_page = options.format != NAVORA_EXPORT_PDF;
+    if (!layout_sheet(run.total, one_page, options.width, options.height, layout)) {
+        complain("The sheet of " + std::to_string(run.total) + " slides does not fit " +
+                 std::to_string(options.width) + "x" + std::to_string(options.height));
+        return fail(run);
+    }
+    std::string name = "sheet";
+    if (inputs.size() == 1) {
+        Input& only = inputs.front();
+        name = only.kind == InputKind::Entry ? only.name + "-" + file_safe(only.entry) : only.name;
+    }
+    Output out;
+    if (!open_output(run, name + "." + export_extension(options.format), out)) return fail(run);
+    const NavoraExportFunctions& f = *run.functions;
+    void* doc = out.document;
+    int page = -1;
+    long cell = 0;
+    bool written = true;
+    std::uint32_t ink = picture_colour(7, options.background);
+    auto turn_to = [&](int wanted) {
+        while (written && page < wanted) {
+            if (page >= 0) written = f.end_page(doc) != 0;
+            ++page;
+            std::string outline = "Page " + std::to_string(page + 1);
+            written = written && f.begin_page(doc, layout.page_width, layout.page_height,
+                                              background_argb(options.background), outline.c_str());
+        }
+    };
+    for (Input& input : inputs) {
+        bool read = for_each_source(input, [&](Source& source) {
+            progress(run, source.name);
+            SlideHeader header;
+            if (!written) return;
+            if (!check_source(source, header)) return fail(run);
+            int on_page = 0;
+            PageBox box = sheet_cell(layout, cell++, &on_page);
+            turn_to(on_page);
+            if (!written) return;
+            f.clip(doc, box.x, box.y, box.width, box.height);
+            draw_source(run, source, box, doc);
+            f.clip(doc, 0, 0, 0, 0);
+            // A frame shows where the thumbnail's screen ends, on any background.
+            f.set_colour(doc, 0x808080);
+            double left = box.x + 0.5, top = box.y + 0.5;
+            double right = box.x + box.width - 0.5, bottom = box.y + box.height - 0.5;
+            f.line(doc, left, top, right, top);
+            f.line(doc, right, top, right, bottom);
+            f.line(doc, right, bottom, left, bottom);
+            f.line(doc, left, bottom, left, top);
+            f.set_colour(doc, ink);
+            f.text(doc, box.x + box.width / 2, box.y + box.height + layout.label_height - 4, LABEL_SIZE,
+                   box.width + layout.gap, as_utf8(source.label).c_str());
+        });
+        if (!read) fail(run);
+    }
+    if (page >= 0 && written) written = f.end_page(doc) != 0;
+    if (page < 0) {
+        drop_output(run, out);  // no slide could be drawn
+        return;
+    }
+    if (!written) {
+        drop_output(run, out);
+        complain(CANT_WRITE_FILE, out.shown);
+        return fail(run);
+    }
+    if (!close_output(run, out)) fail(run);
+}
+
+void on_export_break() {
+    remove_break_files_now();
+    write_raw(2, "\nNavora terminated on keyboard interrupt.\n");
+    ::_exit(130);
+}
+
+}  // namespace
+
+int export_main(const std::vector<std::string>& args) {
+    Run run;
+    std::string error;
+    if (!parse_export_options(args, run.options, error)) {
+        console_write_error(USAGE);
+        complain(error);
+        return 1;
+    }
+    install_break_handler(on_export_break);
+    const ExportOptions& options = run.options;
+
+    void* module = load_module(MODULE_FILE);
+    auto entry = reinterpret_cast<NavoraExportEntry>(module_symbol(module, NAVORA_EXPORT_ENTRY));
+    run.functions = entry ? entry(NAVORA_EXPORT_VERSION) : nullptr;
+    if (!run.functions) {
+        complain("Can't load the picture module " + std::string(MODULE_FILE) +
+                 (module_error().empty() ? std::string() : " (" + module_error() + ")"));
+        return 1;
+    }
+
+    // Every input is found and counted first, so that the outputs can be
+    // counted and a mistake in the command line writes nothing.
+    std::vector<Input> inputs;
+    inputs.reserve(options.inputs.size());
+    for (const std::string& argument : options.inputs) {
+        Input input;
+        bool resolved = resolve_input(argument, input);
+        input.file.reset();
+        if (resolved) {
+            inputs.push_back(std::move(input));
+        } else {
+            fail(run);
+        }
+    }
+    long outputs = 0;
+    for (const Input& input : inputs) {
+        run.total += input.entries;
+        bool whole_document = options.format == NAVORA_EXPORT_PDF && input.kind == InputKind::Library;
+        outputs += whole_document ? 1 : input.entries;
+    }
+    if (options.sheet) outputs = inputs.empty() ? 0 : 1;
+    if (inputs.empty()) return 1;
+    if (!prepare_place(run, outputs)) return 1;
+    run.show_progress = !options.quiet && stdout_is_terminal() && run.total > PROGRESS_AFTER;
+
+    if (options.sheet) {
+        export_sheet(run, inputs);
+    } else {
+        for (Input& input : inputs) {
+            if (options.format == NAVORA_EXPORT_PDF && input.kind == InputKind::Library) {
+                export_library_document(run, input);
+            } else if (!for_each_source(input, [&](Source& source) { export_one(run, source); })) {
+                fail(run);
+            }
+        }
+    }
+    if (progress_live) console_write("\n");
+    progress_live = false;
+    return run.status;
 }
 
 }  // namespace navora

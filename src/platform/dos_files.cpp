@@ -193,10 +193,10 @@ bool replace_file(const std::string& temp_host, const std::string& target_host, 
     return true;
 }
 
-bool lock_exclusive(std::FILE* file) {
+bool lock_exclusive(std::FILE* file, bool wait) {
     int result;
     do {
-        result = ::flock(::fileno(file), LOCK_EX);
+        result = ::flock(::fileno(file), wait ? LOCK_EX : LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     return result == 0;
 }

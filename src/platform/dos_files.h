@@ -59,9 +59,10 @@ bool replace_file(const std::string& temp_host, const std::string& target_host, 
 // Flushes the directory that holds `host_file` (a rename in it) to the disk.
 void sync_directory_of(const std::string& host_file);
 
-// Waits for an exclusive advisory lock on an open file; the lock ends when the
-// file is closed. False when the file cannot be locked.
-bool lock_exclusive(std::FILE* file);
+// Takes an exclusive advisory lock on an open file, waiting for it unless
+// `wait` is false; the lock ends when the file is closed. False when the file
+// cannot be locked (or, without waiting, when another run holds the lock).
+bool lock_exclusive(std::FILE* file, bool wait = true);
 // Whether `dos_path` still names the open file (a rename may have put another
 // file at the name while this run waited for the lock).
 bool still_names(const std::string& dos_path, std::FILE* file);

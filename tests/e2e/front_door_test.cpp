@@ -88,7 +88,7 @@ TEST(FrontDoorTest, LongWordsTouchNoFile) {
 }
 
 // Any --to hands the whole command line, as typed, to the export command: not
-// an option letter, no banner, no "Invalid option".
+// an option letter, no banner, no "Invalid option", no name upper-cased.
 TEST(FrontDoorTest, ToIsTheExportCommand) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--to", "png", "missing"},
                                           std::vector<std::string>{"c", "missing", "--to=svg"}}) {
@@ -98,7 +98,7 @@ TEST(FrontDoorTest, ToIsTheExportCommand) {
         EXPECT_EQ(run.status, 1);
         EXPECT_FALSE(starts_with(run.out, "\nNavora ")) << run.out;
         EXPECT_EQ(run.err.find("Invalid option"), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("Can't open slide file"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("MISSING"), std::string::npos) << "upper-cased as a slot: " << run.err;
         EXPECT_TRUE(directory_names(dir.path).empty());
     }
 }

@@ -259,6 +259,33 @@ TEST_F(RobustTest, WhatIsNoRegularFileIsRefusedAtOnce) {
     EXPECT_EQ(navora({"a", "archive", "s"}).err, "\nError: Damaged library file: ARCHIVE.SLB (not a slide library).\n");
 }
 
+TEST_F(RobustTest, ConvertersRefuseAScreenSizeThatIsNotPositive) {
+    struct Case {
+        std::int16_t high_x, high_y;
+        int level;
+        std::vector<const char*> options;  // "+" needs an old-form slide, "-" a new-form one
+    } cases[] = {
+        {0, 479, 1, {"c", "h", "+"}},  {639, 0, 2, {"cb", "h", "-"}},
+        {-1, 479, 2, {"c", "h", "-"}}, {639, -200, 1, {"cb", "h", "+"}},
+    };
+    for (const Case& c : cases) {
+        tools::SlideBuilder slide;
+        slide.level = c.level;
+        slide.high_x = c.high_x;
+        slide.high_y = c.high_y;
+        slide.vector(0, 0, 10, 10).end();
+        const Bytes bytes = slide.bytes();
+        put("Z.SLD", bytes);
+        for (const char* option : c.options) {
+            RunResult r = navora({option, "z"});
+            EXPECT_EQ(r.status, 1) << option << " " << c.high_x << " " << c.high_y;
+            EXPECT_EQ(r.err, "\nError: Damaged slide file: Z.SLD (its screen size is not positive).\n") << option;
+            EXPECT_EQ(names_in(dir.path), std::set<std::string>{"Z.SLD"}) << option;
+            EXPECT_EQ(get("Z.SLD"), bytes);
+        }
+    }
+}
+
 // ---- signals ----------------------------------------------------------------------------------
 
 TEST_F(RobustTest, TerminationDuringAConversionLeavesNothing) {

@@ -64,14 +64,44 @@ TEST_F(LibraryShellTest, AnErrorStopsTheOperationAndLeavesNothingBehind) {
         {"R", "LIB", "NOTHERE"},         // the extract step fails: nothing is deleted
         {"M", "LIB", "LIB"},
         {"D", "LIB", "NOTHERE"},
+        {"I", "LIB", "A", "SUB\\A"},      // two slides of one entry name
+        {"A", "LIB", "NEW", "OTHER\\NEW"},
+        {"A", "NOLIB", "A"},             // no slide library
+        {"M", "LIB", "NOLIB"},
+        {"D", "NOLIB", "A"},
     };
+    test::write_text(dir / "NOLIB.SLB", std::string(100, '\0'));
     for (const auto& operands : failing) {
         call(operands);
         EXPECT_TRUE(error_reported) << operands[0];
         EXPECT_EQ(test::read_file(dir / "LIB.SLB"), library) << operands[0] << " " << operands[2];
-        EXPECT_FALSE(exists(dir / "NAVORA.$$1"));
-        EXPECT_FALSE(exists(dir / "NAVORA.$$2"));
+        for (const auto& entry : test::fs::directory_iterator(dir.path)) {
+            EXPECT_EQ(entry.path().filename().string().find(".navora-"), std::string::npos) << operands[0];
+        }
     }
+}
+
+TEST_F(LibraryShellTest, ExplodePastADamagedEntryReportsItOnce) {
+    // B's entry is made empty: it shares C's offset.
+    auto library = test::read_file(dir / "LIB.SLB");
+    std::copy(library.begin() + 32 + 2 * 36 + 32, library.begin() + 32 + 2 * 36 + 36, library.begin() + 32 + 36 + 32);
+    test::write_file(dir / "BROKEN.SLB", library);
+    int boxes = 0;
+    static int* counted = nullptr;
+    counted = &boxes;
+    shell_reporting.error_box = [](const std::string& line) {
+        ++*counted;
+        EXPECT_EQ(line, "Error: Damaged library file: BROKEN.SLB (entry B is empty or cut short).");
+    };
+    test::fs::remove(dir / "A.SLD");
+    test::fs::remove(dir / "B.SLD");
+    call({"X", "BROKEN"});
+    shell_reporting.error_box = nullptr;
+    EXPECT_TRUE(error_reported);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(exists(dir / "A.SLD"));
+    EXPECT_FALSE(exists(dir / "B.SLD"));
+    EXPECT_TRUE(exists(dir / "GONE.SLD"));
 }
 
 TEST_F(LibraryShellTest, DecliningTheWindowedQuestionReturnsToTheMenu) {
