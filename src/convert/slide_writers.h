@@ -45,7 +45,14 @@ inline void put_bytes(OutputBlock& out, const void* data, std::size_t count) {
         if (std::fwrite(data, 1, count, out.file) != count) out.failed = true;
         return;
     }
-    std::memcpy(output_room(out, count), data, count);
+    char* at = output_room(out, count);
+    if (count <= 16) {
+        // Commands and group codes are a few bytes: a loop, not a call.
+        const auto* from = static_cast<const char*>(data);
+        for (std::size_t i = 0; i < count; ++i) at[i] = from[i];
+    } else {
+        std::memcpy(at, data, count);
+    }
     out.used += count;
     if (out.used >= OutputBlock::SIZE) flush_output(out);
 }

@@ -45,7 +45,9 @@ bool read_block_bytes(SlideFile& slide, std::uint8_t* out, std::size_t count) {
 inline bool read_bytes(SlideFile& slide, std::uint8_t* out, std::size_t count) {
     if (!slide.read_ahead) return read_stream_bytes(slide.stream, out, count);
     if (slide.block_end - slide.block_at >= count) {
-        std::memcpy(out, slide.block.data() + slide.block_at, count);
+        // A field of a few bytes: a loop, not a call.
+        const std::uint8_t* from = slide.block.data() + slide.block_at;
+        for (std::size_t i = 0; i < count; ++i) out[i] = from[i];
         slide.block_at += count;
         return true;
     }
