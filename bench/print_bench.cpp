@@ -2,7 +2,9 @@
 // built-in record, the shipped records, and the laser record turned into the
 // engines no shipped record uses), portrait and landscape: into memory, and
 // as option O does into the capture file. Prints MB/s of output of each beside
-// dd writing the same number of bytes.
+// dd writing the same number of bytes. "memory" and "file" are wall-clock
+// rates, "cpu" the rate into memory by the processor time used.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +46,14 @@ bool shipped_record(const std::string& name, navora::PrinterDefinition& record) 
     return false;
 }
 
+// CPU seconds of this thread: on a busy machine the wall clock also counts
+// the time others had the processor.
+double cpu_seconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // dd writing `bytes` bytes into a file of the directory, in MB/s (best of 5).
 double dd_rate(const fs::path& dir, std::uintmax_t bytes) {
     std::string command = "dd if=/dev/zero of='" + (dir / "DD.OUT").string() + "' bs=64K count=" +
@@ -72,13 +82,14 @@ void print_and_report(const std::string& what, const navora::PrinterDefinition& 
         }
         auto bytes = fs::file_size(dir / "NAVORA.PRN");
         // The same page into memory, at the scales option O chose.
-        double to_memory = 1e9;
+        double to_memory = 1e9, cpu = 1e9;
         std::vector<std::uint8_t> memory;
         for (int round = 0; round < 5; ++round) {
             memory.clear();
             memory.reserve(bytes + 4096);
             navora::use_memory_definitions(&record, 1);
             auto start = std::chrono::steady_clock::now();
+            double cpu_start = cpu_seconds();
             if (!navora::open_printer_memory(memory, 1)) std::exit(1);
             navora::set_orientation(orientation);
             navora::set_progress_callback(nullptr);
@@ -86,10 +97,12 @@ void print_and_report(const std::string& what, const navora::PrinterDefinition& 
             navora::print_screen_region();
             navora::close_printer(true);
             to_memory = std::min(to_memory, seconds_since(start));
+            cpu = std::min(cpu, cpu_seconds() - cpu_start);
         }
         double mb = static_cast<double>(bytes) / 1e6;
-        std::printf("%-26s %-9s %9lu %9.0f %9.0f %9.0f\n", what.c_str(), orientation ? "landscape" : "portrait",
-                    static_cast<unsigned long>(bytes), mb / to_memory, mb / to_file, dd_rate(dir, bytes));
+        std::printf("%-26s %-9s %9lu %9.0f %9.0f %9.0f %9.0f\n", what.c_str(), orientation ? "landscape" : "portrait",
+                    static_cast<unsigned long>(bytes), mb / to_memory, mb / std::max(cpu, 1e-9), mb / to_file,
+                    dd_rate(dir, bytes));
     }
 }
 
@@ -118,7 +131,7 @@ int main() {
     std::printf("VGA screen %d x %d, %ld of its pixels lit\n", navora::get_max_x() + 1, navora::get_max_y() + 1, lit);
 
     std::printf("\nMB/s of printer output (goal: 200 or more)\n");
-    std::printf("%-26s %-9s %9s %9s %9s %9s\n", "record", "", "bytes", "memory", "file", "dd");
+    std::printf("%-26s %-9s %9s %9s %9s %9s %9s\n", "record", "", "bytes", "memory", "cpu", "file", "dd");
     print_and_report("built-in (Epson FX-85) V", navora::builtin_printer_definition(), dir);
     // The shipped records, and the engines no shipped record uses made from
     // the laser record by their mode letter.
