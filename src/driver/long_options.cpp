@@ -2,18 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "driver/program.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "print/printer_definition.h"
 #include "print/printer_file.h"
-#include "shell/help.h"
 
 namespace navora {
 
 namespace {
 
-bool is_long(const std::string& argument) { return argument.rfind("--", 0) == 0; }
+constexpr char HELP_FILE_NAME[] = "NAVORA.HLP";
 
 // The export command's options all begin with "--", and its inputs may too
 // after a bare "--", so it is asked for by --to alone.
@@ -37,15 +38,15 @@ std::string data_file_line(const std::string& name, const std::string& path, std
 
 }  // namespace
 
+bool is_long_word(const std::string& argument) { return argument.rfind("--", 0) == 0; }
+
 LongOptionRequest find_long_option(const std::vector<std::string>& arguments) {
     if (asks_for_export(arguments)) return {LongOption::Export, "--to"};
-    for (const char* word : {"--help", "--version"}) {
-        for (const std::string& argument : arguments) {
-            if (argument == word) return {word[2] == 'h' ? LongOption::Help : LongOption::Version, argument};
-        }
-    }
+    auto given = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
+    if (given("--help")) return {LongOption::Help, "--help"};
+    if (given("--version")) return {LongOption::Version, "--version"};
     for (const std::string& argument : arguments) {
-        if (is_long(argument)) return {LongOption::Invalid, argument};
+        if (is_long_word(argument)) return {LongOption::Invalid, argument};
     }
     return {};
 }
@@ -100,7 +101,7 @@ void write_help() {
         "\n"
         "\nFiles (beside the program, else in its ../share/navora/):");
     console_write(data_file_line(PRINTER_FILE_NAME, printer_file_path(), PRINTER_DEFINITION_SIZE));
-    console_write(data_file_line(HELP_FILE_NAME, help_file_path(), 0));
+    console_write(data_file_line(HELP_FILE_NAME, program_data_file(HELP_FILE_NAME), 0));
     console_write("\n");
 }
 

@@ -25,6 +25,9 @@ struct LongOptionRequest {
 // --version; otherwise the first other --word is an invalid option.
 LongOptionRequest find_long_option(const std::vector<std::string>& arguments);
 
+// Whether an argument begins with "--".
+bool is_long_word(const std::string& argument);
+
 // --help: the banner and the usage text, as "?" writes them, then the long
 // options, the modifier and zoom letters, the environment and the exit statuses.
 void write_help();

@@ -49,6 +49,10 @@ char command_option() { return slot(1).empty() ? '\0' : slot(1)[0]; }
 std::string& parse_option(std::string& option_argument) {
     display_type = print_after_display = show_names = lpt_port = 0;
     pen_order = end_point = dxf_format = page_orientation = 0;
+    // A word that begins with "--" is never an option letter and modifiers (a
+    // slideshow line "--HELP FILE" would otherwise convert FILE): it stays whole,
+    // and dispatch_option refuses it.
+    if (is_long_word(option_argument)) return option_argument;
     std::string modifiers = option_argument.size() > 1 ? option_argument.substr(1) : std::string();
     option_argument.resize(std::min<std::size_t>(option_argument.size(), 1));
     auto has = [&](char letter) { return modifiers.find(letter) != std::string::npos; };
@@ -67,6 +71,10 @@ std::string& parse_option(std::string& option_argument) {
 
 int dispatch_option() {
     error_reported = false;
+    if (is_long_word(slot(1))) {
+        report_error(INVALID_OPTION);
+        return 0;
+    }
     switch (command_option()) {
         case 'A': add_slides(); break;
         case 'C': write_dxf(); break;

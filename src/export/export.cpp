@@ -759,6 +759,7 @@ int export_main(const std::vector<std::string>& args) {
     }
     if (progress_live) console_write("\n");
     progress_live = false;
+    run.functions->release();
     return run.status;
 }
 

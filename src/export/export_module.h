@@ -52,6 +52,9 @@ struct NavoraExportFunctions {
     int (*finish)(void* document);
     // Frees the document without completing it.
     void (*abandon)(void* document);
+    // Lets go of what the drawing library keeps between documents (font
+    // caches); called once, after the last document.
+    void (*release)(void);
 };
 
 typedef const struct NavoraExportFunctions* (*NavoraExportEntry)(int version);

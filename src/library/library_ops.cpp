@@ -394,8 +394,12 @@ Extracted extract_current(std::FILE* library, OutputDirectory& directory) {
     NewFile out;
     bool replacing = true;
     if (entry_mode) {
-        slide_path = ENTRY_SLIDE;  // always written, over any old one
-        if (!create_new_file(out, slide_path)) return fail(CANT_OPEN_NEW_SLIDE), Extracted::Failed;
+        // Always written, over whatever holds the name: it is the shell's own
+        // temporary name, so a link there is replaced, never followed.
+        slide_path = ENTRY_SLIDE;
+        if (!create_new_file_at(out, slide_path, host_path(slide_path))) {
+            return fail(CANT_OPEN_NEW_SLIDE), Extracted::Failed;
+        }
     } else {
         std::string file = extracted_file_name(name);
         slide_path = directory.dos + file;

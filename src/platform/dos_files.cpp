@@ -102,12 +102,6 @@ FilePtr dos_open_read(const std::string& dos_path) {
     return FilePtr(file);
 }
 
-FilePtr dos_create(const std::string& dos_path) {
-    std::string path = host_path(dos_path);
-    if (path.empty()) return nullptr;
-    return FilePtr(std::fopen(path.c_str(), "wb"));
-}
-
 bool dos_exists(const std::string& dos_path) {
     std::string path = host_path(dos_path);
     struct stat info;

@@ -26,7 +26,6 @@ std::string host_path(const std::string& dos_path);
 // opened or is anything else: a FIFO, a device or a directory is refused at
 // once, without waiting for a writer or reading without end.
 FilePtr dos_open_read(const std::string& dos_path);
-FilePtr dos_create(const std::string& dos_path);      // "wb"; null when it cannot be created
 bool dos_exists(const std::string& dos_path);         // a regular file or device of that name
 bool dos_remove(const std::string& dos_path);
 

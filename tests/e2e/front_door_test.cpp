@@ -87,6 +87,20 @@ TEST(FrontDoorTest, LongWordsTouchNoFile) {
     }
 }
 
+// A slideshow line goes through the same option parsing: "--HELP FILE" there
+// is refused too, before FILE is touched.
+TEST(FrontDoorTest, ASlideshowLineOfALongWordIsRefused) {
+    ScratchDir dir;
+    const std::vector<std::uint8_t> slide = tools::SlideBuilder{}.colour(1).vector(1, 2, 300, 400).end().bytes();
+    write_file(dir / "FILE.SLD", slide);
+    write_text(dir / "SHOW.SHW", "--help file\n");
+    RunResult run = run_navora({"p", "show"}, in_dir(dir.path));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "\nError: Invalid option: --HELP.\n");
+    EXPECT_EQ(directory_names(dir.path), (std::vector<std::string>{"FILE.SLD", "SHOW.SHW"}));
+    EXPECT_EQ(read_file(dir / "FILE.SLD"), slide);
+}
+
 // Any --to hands the whole command line, as typed, to the export command: not
 // an option letter, no banner, no "Invalid option", no name upper-cased.
 TEST(FrontDoorTest, ToIsTheExportCommand) {
@@ -135,6 +149,12 @@ TEST(InstallTest, TheInstalledProgramFindsItsFilesModulesAndManPage) {
     Shell dxf = shell("cd '" + dir.path.string() + "' && " + program + " c S");
     EXPECT_EQ(dxf.status, 0) << dxf.out;
     EXPECT_TRUE(fs::exists(dir / "S.DXF"));
+    // The picture module is found in lib/navora/.
+    if (fs::exists(prefix / "lib" / "navora" / "navora_export.so")) {
+        Shell png = shell("cd '" + dir.path.string() + "' && " + program + " --to png S");
+        EXPECT_EQ(png.status, 0) << png.out;
+        EXPECT_TRUE(fs::exists(dir / "S.png"));
+    }
 
     if (shell("command -v man").status != 0) GTEST_SKIP() << "man is not installed";
     Shell man = shell("MANPATH='" + (prefix / "share" / "man").string() + "' MANWIDTH=80 man --warnings navora");

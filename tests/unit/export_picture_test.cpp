@@ -104,6 +104,7 @@ const NavoraExportFunctions recorder = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 TEST(ExportDrawing, RecordsBecomeShapesInDeviceUnits) {

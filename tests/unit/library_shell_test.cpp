@@ -120,6 +120,15 @@ TEST_F(LibraryShellTest, EntryModeExtractsToTheTemporarySlideWithoutAsking) {
     call({"E", "LIB", "B"});
     EXPECT_FALSE(error_reported);
     EXPECT_EQ(test::read_file(dir / "TMPSLD$$.SLD"), test::read_file(dir / "B.SLD"));
+    // A link at that name is replaced, and what it led to stays as it was.
+    test::fs::remove(dir / "TMPSLD$$.SLD");
+    test::write_text(dir / "VICTIM", "keep");
+    test::fs::create_symlink("VICTIM", dir / "TMPSLD$$.SLD");
+    call({"E", "LIB", "A"});
+    EXPECT_FALSE(error_reported);
+    EXPECT_FALSE(test::fs::is_symlink(dir / "TMPSLD$$.SLD"));
+    EXPECT_EQ(test::read_file(dir / "TMPSLD$$.SLD"), test::read_file(dir / "A.SLD"));
+    EXPECT_EQ(test::read_file(dir / "VICTIM"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
 }  // namespace

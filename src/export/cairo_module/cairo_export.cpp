@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <zlib.h>
@@ -344,8 +345,14 @@ void abandon(void* document) {
     delete d;
 }
 
-const NavoraExportFunctions functions = {open_document, begin_page, set_colour, line,   polygon,
-                                         clip,          text,       end_page,   finish, abandon};
+void release() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+const NavoraExportFunctions functions = {open_document, begin_page, set_colour, line,    polygon,
+                                         clip,          text,       end_page,   finish,  abandon,
+                                         release};
 
 }  // namespace
 
