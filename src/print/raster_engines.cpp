@@ -435,6 +435,19 @@ struct Pins {
         for (std::size_t k = 0; k < base.size(); ++k)
             colours[k] = o < 0 || base[k] < 0 ? 0 : picture.kept[picture.origin[base[k] + o]];
     }
+    // The column's data bytes at line offset `o` (-1: beyond the region) into
+    // `out` (room for every data byte): pin k is a dot where its colour is not 0.
+    void mono_column_bytes(int o, std::uint8_t* out) const {
+        unsigned byte = 0;
+        for (std::size_t k = 0; k < base.size(); ++k) {
+            if (o >= 0 && base[k] >= 0 && picture.kept[picture.origin[base[k] + o]] != 0) byte |= masks[k];
+            if (masks[k] == 1) {
+                *out++ = static_cast<std::uint8_t>(byte);
+                byte = 0;
+            }
+        }
+        if (masks.back() != 1) *out = static_cast<std::uint8_t>(byte);
+    }
     // Appends the column's data bytes: pin k is a dot where its colour is not 0.
     void mono_column(std::vector<std::uint8_t>& out) const {
         unsigned byte = 0;
@@ -515,6 +528,22 @@ bool pin_engine(bool colour_passes) {
             d.band_bytes = count * (d.data_bytes + d.padding_bytes);
             if (!send_control_string(BAND_START)) return false;
             line.upto(count);
+            if (!data.transform) {
+                // Every column the same size: the band is laid out in place.
+                const std::size_t size = static_cast<std::size_t>(d.data_bytes) + zeros;
+                band.assign(size * static_cast<std::size_t>(std::max(count, 0)), 0);
+                std::uint8_t* put = band.data();
+                for_each_run(line, count, [&](int from, int to, int offset) {
+                    std::uint8_t made[256];
+                    pins.mono_column_bytes(offset, made);
+                    for (int i = from; i < to; ++i, put += size) std::memcpy(put, made, static_cast<std::size_t>(d.data_bytes));
+                });
+                output(band);
+                end = finish_band(true, true);
+                if (end == BandEnd::Fail) return false;
+                if (end == BandEnd::Abort) break;
+                continue;
+            }
             for_each_run(line, count, [&](int from, int to, int offset) {
                 pins.read(offset);
                 column.clear();
