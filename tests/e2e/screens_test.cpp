@@ -202,14 +202,15 @@ TEST(WindowScreen, TheSlideShowsInAWindow) {
     if (x.display.empty()) GTEST_SKIP() << "Xvfb or the X11 screenshot tool is missing";
     ScratchDir dir;
     write_test_slide(dir / "A.SLD");
-    auto shown = std::async(std::launch::async, [&] { return run_navora({"S", "A", "3"}, x.window_run(dir.path)); });
+    // Shown long enough for a slow (sanitizer) build on a busy machine to open the window.
+    auto shown = std::async(std::launch::async, [&] { return run_navora({"S", "A", "6"}, x.window_run(dir.path)); });
 
     // The slide is a red field (slide colour 1, light red) crossed by a yellow line.
     auto red_dots = [&] {
         XServer::Shot shot = x.shot(dir.path);
         return std::count(shot.pixels.begin(), shot.pixels.end(), LIGHT_RED);
     };
-    EXPECT_TRUE(wait_until([&] { return red_dots() > 640L * 480 * 9 / 10; }, 10)) << "no slide in the window";
+    EXPECT_TRUE(wait_until([&] { return red_dots() > 640L * 480 * 9 / 10; }, 20)) << "no slide in the window";
     RunResult run = shown.get();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.ends_with("\n\nNavora has completed.\n"));
@@ -235,7 +236,7 @@ TEST(WindowScreen, AResizedWindowKeepsTheProportionsAndTheMouseItsAim) {
     ASSERT_TRUE(wait_until([&] {
         window = x.run("xdotool search --onlyvisible --name Navora");
         return !window.empty() && std::isdigit(static_cast<unsigned char>(window[0]));
-    }, 10)) << window;
+    }, 30)) << window;
     window = window.substr(0, window.find('\n'));
     // 1000 x 400: the 4:3 picture is 533 x 400, from x = 233 on.
     x.run("xdotool windowmove " + window + " 0 0 windowsize " + window + " 1000 400");
@@ -245,7 +246,7 @@ TEST(WindowScreen, AResizedWindowKeepsTheProportionsAndTheMouseItsAim) {
         XServer::Shot s = x.shot(dir.path);
         return s.at(100, 200) == BLACK && s.at(900, 200) == BLACK && s.at(picture_x(80), 200) == LIGHT_RED &&
                s.at(picture_x(400), 200) == YELLOW && s.at(picture_x(630), 10) == YELLOW && s.at(picture_x(5), 390) == LIGHT_RED;
-    }, 10)) << "the picture is not scaled into the middle of the window";
+    }, 20)) << "the picture is not scaled into the middle of the window";
     XServer::Shot before = x.shot(dir.path);
     EXPECT_EQ(before.at(picture_x(0) - 2, 200), BLACK);
     EXPECT_EQ(before.at(picture_x(639) + 2, 200), BLACK);
@@ -263,7 +264,7 @@ TEST(WindowScreen, AResizedWindowKeepsTheProportionsAndTheMouseItsAim) {
                 if (s.at(px, y) == YELLOW) return false;
         return true;
     };
-    EXPECT_TRUE(wait_until(no_yellow, 10)) << "the zoom window reached beyond the red strip";
+    EXPECT_TRUE(wait_until(no_yellow, 20)) << "the zoom window reached beyond the red strip";
 
     // Alt+Enter switches full screen (a window manager's work; Xvfb has none)
     // and is not the program's Enter, which would end the view.
