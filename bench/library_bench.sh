@@ -102,3 +102,13 @@ printf '\n%-36s %8s %9s\n' "slide file operations" "seconds" "x cp -r"
 printf '%-36s %8s %9s\n' "cp -r of the slides (baseline)" "$cp_slides" "1.00"
 printf '%-36s %8s %9s\n' "create from $count slides" "$t_create" "$(ratio "$t_create" "$cp_slides")"
 printf '%-36s %8s %9s\n' "explode" "$t_explode" "$(ratio "$t_explode" "$cp_slides")"
+
+# The menu shell's entry list (F2) on the library of $count entries: a headless
+# run that opens it, less the same run without it.
+prepare=""
+shell_run() { NAVORA_DISPLAY=headless NAVORA_KEYS="$1" navora > /dev/null < /dev/null; }
+t_shell_plain=$(best_of shell_run "F4 b Enter q Down Enter")
+t_shell_list=$(best_of shell_run "F4 b Enter F2 End Esc q Down Enter")
+t_entry_list=$(awk -v a="$t_shell_list" -v b="$t_shell_plain" 'BEGIN { d = a - b; printf "%.3f", (d > 0 ? d : 0) }')
+printf '\n%-36s %8s %9s\n' "menu shell" "seconds" "goal"
+printf '%-36s %8s %9s\n' "open the entry list of $count" "$t_entry_list" "0.100"

@@ -11,7 +11,6 @@ namespace navora {
 
 namespace {
 constexpr long COUNTER_STEP = 500;  // a terminal is rewritten no more often than this
-constexpr const char* ENTRY_SLIDE = "TMPSLD$$.SLD";  // the shell extracts library entries here
 }  // namespace
 
 void flush_output(OutputBlock& out) {
@@ -41,7 +40,7 @@ void progress_finish(Progress& progress) {
 }
 
 FilePtr open_conversion_input() {
-    slide_path = entry_mode ? std::string(ENTRY_SLIDE) : force_extension(slot(2), ".SLD");
+    slide_path = entry_mode ? std::string(ENTRY_SLIDE_FILE) : force_extension(slot(2), ".SLD");
     FilePtr input = dos_open_read(slide_path);
     if (!input) {
         report_error(CANT_OPEN_SLIDE);

@@ -13,6 +13,9 @@ namespace navora {
 
 constexpr std::size_t ENTRY_NAME_LIMIT = 8;  // library entry names keep the DOS name length
 
+// Where the menu shell extracts a library entry to convert it; removed afterwards.
+inline constexpr const char* ENTRY_SLIDE_FILE = "TMPSLD$$.SLD";
+
 // The path with its extension replaced by `extension` (given with its dot).
 // Host names are never cut: DOOR.XYZ with ".SLD" is DOOR.SLD, and a long name
 // stays long.

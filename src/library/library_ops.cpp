@@ -20,7 +20,6 @@
 namespace navora {
 namespace {
 
-const std::string ENTRY_SLIDE = "TMPSLD$$.SLD";
 constexpr std::uint64_t OFFSET_LIMIT = 0xFFFFFFFFu;  // offsets are 32-bit on file
 
 // Reports and gives false, so that a failure reads `return fail(...)`; in the
@@ -396,7 +395,7 @@ Extracted extract_current(std::FILE* library, OutputDirectory& directory) {
     if (entry_mode) {
         // Always written, over whatever holds the name: it is the shell's own
         // temporary name, so a link there is replaced, never followed.
-        slide_path = ENTRY_SLIDE;
+        slide_path = ENTRY_SLIDE_FILE;
         if (!create_new_file_at(out, slide_path, host_path(slide_path))) {
             return fail(CANT_OPEN_NEW_SLIDE), Extracted::Failed;
         }

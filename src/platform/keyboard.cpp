@@ -310,6 +310,8 @@ bool parse_key_script(const std::string& text, std::string& error) {
     return true;
 }
 
+int key_script_tokens_left() { return static_cast<int>(script.tokens.size() - script.next); }
+
 // ---- the keyboard ------------------------------------------------------------------
 
 int bios_peek_key() {

@@ -80,6 +80,10 @@ MouseReleases mouse_release_count(int button);
 // known. Exposed for tests; the keyboard reads NAVORA_KEYS itself.
 bool parse_key_script(const std::string& text, std::string& error);
 
+// Tokens of the key script not typed yet (tests check that a script was used
+// up exactly).
+int key_script_tokens_left();
+
 // The key code of a key-script name ("Esc", "F1", "a"), or 0 when unknown.
 int key_code_of_name(const std::string& name);
 

@@ -9,6 +9,15 @@
 
 namespace navora {
 
+struct TextScreen;
+
+// Where the blinking text cursor stands (screen cells) and whether it shows.
+struct TextCursor {
+    int row = 0;
+    int column = 0;
+    bool visible = false;
+};
+
 enum class DisplayKind : std::uint8_t { Headless, Terminal, Window };
 
 // The display of this run, chosen once: NAVORA_DISPLAY, else a window when a
@@ -40,6 +49,12 @@ struct Presenter {
     virtual void warp_mouse(int, int) {}
     virtual void enable_mouse(bool) {}
     virtual bool has_mouse() const { return false; }
+    // Shows the text screen (not while the graphics screen is open), and gives
+    // the display back when the text screen is done with.
+    virtual void present_text(const TextScreen&, const TextCursor&) {}
+    virtual void end_text() {}
+    // The bell.
+    virtual void beep() {}
     // The keyboard can give nothing more (standard input ended).
     virtual bool input_closed() const { return false; }
 };

@@ -18,6 +18,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
+#include "platform/text_terminal.h"
 
 namespace navora {
 
@@ -48,7 +49,7 @@ void restore_terminal_modes() {
         mouse_reports = 0;
     }
     if (alternate_screen) {
-        write_now("\x1b[0m\x1b[?25h\x1b[?1049l");
+        write_now("\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
         alternate_screen = 0;
     }
     if (raw_mode) {
@@ -332,8 +333,21 @@ void cell_to_pixel(int column, int row, int& x, int& y) {
     y = std::clamp(y, 0, std::max(0, s.height - 1));
 }
 
+// The text screen stands at the terminal's top left, a cell per cell; the
+// mouse driver counts text cells as 8 x 8 dots of a 640 x 200 screen.
+void text_pixel_of_cell(int column, int row, int& x, int& y) {
+    x = (column - 1) * 8 + 4;
+    y = (row - 1) * 8 + 4;
+}
+
 void terminal_pixel_to_screen(int px, int py, int& x, int& y) {
     const GraphicsScreen& s = graphics_screen;
+    if (!s.open) {
+        double cw = layout.pixel_width > 0 ? static_cast<double>(layout.pixel_width) / layout.columns : 8.0;
+        double ch = layout.pixel_height > 0 ? static_cast<double>(layout.pixel_height) / layout.rows : 16.0;
+        text_pixel_of_cell(static_cast<int>((px - 1) / cw) + 1, static_cast<int>((py - 1) / ch) + 1, x, y);
+        return;
+    }
     if (layout.sixel) {  // the image stands at the top left, dot for dot
         x = px - 1;
         y = py - 1;
@@ -476,6 +490,44 @@ std::string sixel_frame() {
 struct TerminalPresenter final : Presenter {
     std::string last_frame;
     int last_columns = 0, last_rows = 0;
+    // The text screen: what the terminal shows of it, whether it is up, and
+    // whether the mouse reports are wanted again when it comes back.
+    TerminalText text;
+    bool text_active = false;
+    bool mouse_wanted = false;
+
+    void present_text(const TextScreen& screen, const TextCursor& cursor) override {
+        if (graphics_screen.open || ::isatty(STDOUT_FILENO) != 1) return;
+        std::fflush(stdout);
+        enter_raw_mode();
+        register_screen_restorer(restore_terminal_modes);
+        if (!alternate_screen) {
+            alternate_screen = 1;
+            write_now("\x1b[?1049h\x1b[?7l");
+            text.valid = false;
+        }
+        if (mouse_wanted && !mouse_reports) enable_mouse(true);
+        text_active = true;
+        pixel_of_cell = text_pixel_of_cell;
+        measure();
+        if (layout.columns != last_columns || layout.rows != last_rows) {
+            text.valid = false;
+            last_columns = layout.columns;
+            last_rows = layout.rows;
+        }
+        std::string update = terminal_text_update(text, screen, cursor);
+        if (!update.empty()) write_now(update.c_str());
+    }
+
+    void end_text() override {
+        text_active = false;
+        text.valid = false;
+        restore_terminal_modes();
+    }
+
+    void beep() override {
+        if (::isatty(STDOUT_FILENO) == 1) write_now("\a");
+    }
 
     bool open_graphics() override {
         std::fflush(stdout);
@@ -491,8 +543,14 @@ struct TerminalPresenter final : Presenter {
     }
 
     void close_graphics() override {
-        restore_terminal_modes();
         last_frame.clear();
+        if (text_active) {  // the text screen comes back in place, at its next showing
+            write_now("\x1b[0m\x1b[2J\x1b[?7l");
+            text.valid = false;
+            pixel_of_cell = text_pixel_of_cell;
+            return;
+        }
+        restore_terminal_modes();
     }
 
     void present() override {
@@ -513,6 +571,7 @@ struct TerminalPresenter final : Presenter {
     void poll_input(const InputSink& sink, int timeout_ms) override { poll_terminal_input(sink, timeout_ms); }
 
     void enable_mouse(bool on) override {
+        mouse_wanted = on;
         if (on && !mouse_reports && ::isatty(STDOUT_FILENO) == 1) {
             mouse_reports = 1;
             sgr_pixels = false;

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/modules.h"
+#include "platform/text_raster.h"
 #include "platform/window_module.h"
 
 namespace navora {
@@ -30,12 +33,15 @@ const NavoraWindowFunctions* window_functions() {
 }
 
 // The sink of this run (the keyboard has one); the module calls through it.
+// On the text screen, cells count as 8 x 8 dots on the mouse driver's screen:
+// the picture's rows are halved.
 const InputSink* current_sink = nullptr;
+int mouse_y(int y) { return graphics_screen.open ? y : y / 2; }
 const NavoraWindowSink MODULE_SINK{
     [](int code) { if (current_sink->key) current_sink->key(code); },
-    [](int x, int y) { if (current_sink->mouse_move) current_sink->mouse_move(x, y); },
-    [](int button, int x, int y) { if (current_sink->mouse_release) current_sink->mouse_release(button, x, y); },
-    [](int button, int x, int y) { if (current_sink->mouse_press) current_sink->mouse_press(button, x, y); },
+    [](int x, int y) { if (current_sink->mouse_move) current_sink->mouse_move(x, mouse_y(y)); },
+    [](int button, int x, int y) { if (current_sink->mouse_release) current_sink->mouse_release(button, x, mouse_y(y)); },
+    [](int button, int x, int y) { if (current_sink->mouse_press) current_sink->mouse_press(button, x, mouse_y(y)); },
     [] { if (current_sink->break_key) current_sink->break_key(); },
 };
 
@@ -51,13 +57,32 @@ struct WindowPresenter final : Presenter {
         return shown;
     }
 
+    // The text screen drawn into pixels by the core, shown like the graphics screen.
+    bool text_active = false;
+    std::vector<std::uint8_t> text_pixels;
+    void present_text(const TextScreen& screen, const TextCursor& cursor) override {
+        if (graphics_screen.open) return;
+        rasterize_text(screen, cursor, text_pixels);
+        if (!window.open(TEXT_RASTER_WIDTH, TEXT_RASTER_HEIGHT)) return;
+        shown = true;
+        text_active = true;
+        std::uint32_t palette[16];
+        for (std::size_t c = 0; c < 16; ++c) palette[c] = PC_COLOURS[c];
+        window.present(text_pixels.data(), TEXT_RASTER_WIDTH, TEXT_RASTER_HEIGHT, palette, 16);
+    }
+    void end_text() override {
+        text_active = false;
+        close_graphics();
+    }
+
     void close_graphics() override {
+        if (text_active) return;  // the text screen takes the window back
         window.hide();
         shown = false;
     }
 
     void present() override {
-        if (!shown) return;
+        if (!shown || !graphics_screen.open) return;
         const GraphicsScreen& s = graphics_screen;
         std::uint32_t palette[256];
         int colours = s.max_colour > 15 ? 256 : 16;
@@ -78,7 +103,7 @@ struct WindowPresenter final : Presenter {
 
     void show_mouse(bool on) override { window.show_mouse(on ? 1 : 0); }
     void warp_mouse(int x, int y) override {
-        if (shown) window.warp_mouse(x, y);
+        if (shown) window.warp_mouse(x, graphics_screen.open ? y : y * 2);
     }
     bool has_mouse() const override { return true; }
 };

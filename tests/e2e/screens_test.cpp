@@ -23,15 +23,6 @@
 namespace navora::test {
 namespace {
 
-bool have_program(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void write_test_slide(const fs::path& path) {
     tools::SlideBuilder b;
     b.high_x = 639;
@@ -39,22 +30,6 @@ void write_test_slide(const fs::path& path) {
     b.colour(1).fill({{0, 0}, {639, 0}, {639, 479}, {0, 479}}).colour(2).vector(0, 0, 639, 479).end();
     b.write(path.string());
 }
-
-// A tmux server of its own, ended with the test.
-struct Tmux {
-    // A socket per test: a server still shutting down must not take the next test's commands.
-    inline static int made = 0;
-    std::string socket = "navora-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
-    std::string run(const std::string& arguments) const {
-        return output_of("tmux -L " + socket + " -f /dev/null " + arguments + " 2>&1");
-    }
-    std::string format(const std::string& name) const {
-        std::string value = run("display-message -p -t test '#{" + name + "}'");
-        while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
-        return value;
-    }
-    ~Tmux() { run("kill-server"); }
-};
 
 // Shows a test slide in a tmux pane from a shell that records the terminal's
 // settings before and after, and the exit status, in files of `dir`.

@@ -15,14 +15,26 @@
 
 namespace navora::test {
 
-namespace {
-
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace
+bool have_program(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Tmux::run(const std::string& arguments) const {
+    return output_of("tmux -L " + socket + " -f /dev/null " + arguments + " 2>&1");
+}
+
+std::string Tmux::format(const std::string& name) const {
+    std::string value = run("display-message -p -t test '#{" + name + "}'");
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+}
+
+Tmux::~Tmux() { run("kill-server"); }
 
 ScratchDir::ScratchDir() {
     std::string pattern = (fs::temp_directory_path() / "navora-test-XXXXXX").string();

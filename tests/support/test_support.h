@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +50,22 @@ void write_text(const fs::path& path, const std::string& text);
 
 // Runs a shell command and gives its standard output.
 std::string output_of(const std::string& command);
+
+// The whole file as text; empty when it cannot be read.
+std::string slurp(const fs::path& path);
+
+// Whether a program is on the search path.
+bool have_program(const std::string& name);
+
+// A tmux server of its own, ended with the test; its session is named "test".
+struct Tmux {
+    // A socket per test: a server still shutting down must not take the next test's commands.
+    inline static int made = 0;
+    std::string socket = "navora-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+    std::string run(const std::string& arguments) const;
+    std::string format(const std::string& name) const;  // a tmux format of the pane, as "#{name}" gives it
+    ~Tmux();
+};
 
 // Polls `condition` every 50 ms for up to `seconds`; gives its last answer.
 template <typename Condition>
