@@ -1,6 +1,10 @@
 // Converts a slide of 1,000,000 vectors to ASCII DXF, binary DXF and HPGL (plain
 // and with End Point and Pen Order) and sets each time beside the time dd takes
-// to write the same number of bytes from /dev/zero.
+// to write the same number of bytes from /dev/zero (wall and CPU time, each the
+// best of three), with the goal of each ratio.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +22,19 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// CPU seconds (user and system) of this process, and of its finished children.
+double cpu_seconds(int who) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall and CPU seconds, each the best of the rounds: on a busy machine the
+// CPU times still compare the work done.
 struct Timing {
     double seconds = 1e9;
+    double cpu = 1e9;
     std::uintmax_t bytes = 0;
 };
 
@@ -28,6 +43,7 @@ Timing best_of(int rounds, const fs::path& slide, const fs::path& output, Conver
     Timing best;
     for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
+        double cpu_start = cpu_seconds(RUSAGE_SELF);
         std::FILE* in = std::fopen(slide.c_str(), "rb");
         std::FILE* out = std::fopen(output.c_str(), "wb");
         if (!in || !out) std::exit(1);
@@ -39,19 +55,22 @@ Timing best_of(int rounds, const fs::path& slide, const fs::path& output, Conver
         std::fclose(in);
         if (std::fclose(out) != 0 || end != navora::ConvertEnd::Done) std::exit(1);
         best.seconds = std::min(best.seconds, seconds_since(start));
+        best.cpu = std::min(best.cpu, cpu_seconds(RUSAGE_SELF) - cpu_start);
         best.bytes = fs::file_size(output);
     }
     return best;
 }
 
-double dd_seconds(int rounds, const fs::path& output, std::uintmax_t bytes) {
+Timing dd_seconds(int rounds, const fs::path& output, std::uintmax_t bytes) {
     std::string command = "dd if=/dev/zero of='" + output.string() + "' bs=64K count=" + std::to_string(bytes) +
                           " iflag=count_bytes status=none";
-    double best = 1e9;
+    Timing best;
     for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
+        double cpu_start = cpu_seconds(RUSAGE_CHILDREN);
         if (std::system(command.c_str()) != 0) std::exit(1);
-        best = std::min(best, seconds_since(start));
+        best.seconds = std::min(best.seconds, seconds_since(start));
+        best.cpu = std::min(best.cpu, cpu_seconds(RUSAGE_CHILDREN) - cpu_start);
     }
     return best;
 }
@@ -93,16 +112,19 @@ int main() {
     };
     std::printf("slide of %ld vectors, %ju bytes; best of %d runs\n", vectors,
                 static_cast<std::uintmax_t>(fs::file_size(slide)), rounds);
-    std::printf("%-18s %10s %12s %14s %10s %8s\n", "conversion", "seconds", "output bytes", "vectors/s", "dd seconds",
-                "ratio");
+    std::printf("%-18s %9s %12s %12s %9s %7s %9s %7s %6s\n", "conversion", "seconds", "output bytes", "vectors/s",
+                "dd secs", "x dd", "cpu secs", "x dd", "goal");
+    const double goals[] = {2.0, 1.5, 1.5, 3.0, 3.0, 3.0};
+    int index = 0;
     for (const Case& c : cases) {
         Timing timing = best_of(rounds, slide, output, [&](std::FILE* in, navora::OutputBlock& out, navora::Progress& p) {
             return c.dxf ? navora::convert_to_dxf(in, out, c.binary, p)
                          : navora::convert_to_hpgl(in, out, c.pen_order, c.end_point, p);
         });
-        double dd = dd_seconds(rounds, zeros, timing.bytes);
-        std::printf("%-18s %10.3f %12ju %14.0f %10.3f %8.1f\n", c.name, timing.seconds, timing.bytes,
-                    static_cast<double>(vectors) / timing.seconds, dd, timing.seconds / dd);
+        Timing dd = dd_seconds(rounds, zeros, timing.bytes);
+        std::printf("%-18s %9.3f %12ju %12.0f %9.3f %7.1f %9.3f %7.1f %6.1f\n", c.name, timing.seconds, timing.bytes,
+                    static_cast<double>(vectors) / timing.seconds, dd.seconds, timing.seconds / dd.seconds, timing.cpu,
+                    timing.cpu / std::max(dd.cpu, 1e-6), goals[index++]);
     }
     fs::remove_all(dir);
     return 0;

@@ -1,6 +1,10 @@
-// Prints a full VGA screen of a dense slide, as option O does, with the
-// built-in record and with the shipped PostScript record, portrait and
-// landscape, into the capture file; prints the best time and the bytes of each.
+// Prints a full VGA screen of a dense slide with every raster engine (the
+// built-in record, the shipped records, and the laser record turned into the
+// engines no shipped record uses), portrait and landscape: into memory, and
+// as option O does into the capture file. Prints MB/s of output of each beside
+// dd writing the same number of bytes. "memory" and "file" are wall-clock
+// rates, "cpu" the rate into memory by the processor time used.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "display/graphics_start.h"
 #include "driver/program.h"
@@ -16,6 +21,7 @@
 #include "platform/dos_files.h"
 #include "platform/graphics.h"
 #include "print/print_screen.h"
+#include "print/printer_driver.h"
 #include "print/printer_file.h"
 #include "slide/renderer.h"
 #include "slide_builder.h"
@@ -40,19 +46,63 @@ bool shipped_record(const std::string& name, navora::PrinterDefinition& record) 
     return false;
 }
 
-void print_and_report(const char* what, const navora::PrinterDefinition& record, const fs::path& dir) {
+// CPU seconds of this thread: on a busy machine the wall clock also counts
+// the time others had the processor.
+double cpu_seconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// dd writing `bytes` bytes into a file of the directory, in MB/s (best of 5).
+double dd_rate(const fs::path& dir, std::uintmax_t bytes) {
+    std::string command = "dd if=/dev/zero of='" + (dir / "DD.OUT").string() + "' bs=64K count=" +
+                          std::to_string(bytes) + " iflag=count_bytes status=none";
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) std::exit(1);
+        best = std::min(best, seconds_since(start));
+    }
+    return static_cast<double>(bytes) / best / 1e6;
+}
+
+// The record printed into memory (the engine and the driver alone) and as
+// option O prints it into the capture file; MB/s of output for each, and dd's
+// rate for the same bytes beside them.
+void print_and_report(const std::string& what, const navora::PrinterDefinition& record, const fs::path& dir) {
     navora::program_settings.printer = record;
     for (int orientation = 0; orientation < 2; ++orientation) {
         navora::page_orientation = static_cast<std::int16_t>(orientation);
-        double best = 1e9;
+        double to_file = 1e9;
         for (int round = 0; round < 5; ++round) {
             auto start = std::chrono::steady_clock::now();
             if (!navora::print_graphics_screen(2)) std::exit(1);
-            best = std::min(best, seconds_since(start));
+            to_file = std::min(to_file, seconds_since(start));
         }
         auto bytes = fs::file_size(dir / "NAVORA.PRN");
-        std::printf("%-22s %-9s %8.4f s %9lu bytes\n", what, orientation ? "landscape" : "portrait", best,
-                    static_cast<unsigned long>(bytes));
+        // The same page into memory, at the scales option O chose.
+        double to_memory = 1e9, cpu = 1e9;
+        std::vector<std::uint8_t> memory;
+        for (int round = 0; round < 5; ++round) {
+            memory.clear();
+            memory.reserve(bytes + 4096);
+            navora::use_memory_definitions(&record, 1);
+            auto start = std::chrono::steady_clock::now();
+            double cpu_start = cpu_seconds();
+            if (!navora::open_printer_memory(memory, 1)) std::exit(1);
+            navora::set_orientation(orientation);
+            navora::set_progress_callback(nullptr);
+            navora::set_pixel_source(navora::PixelSource{});
+            navora::print_screen_region();
+            navora::close_printer(true);
+            to_memory = std::min(to_memory, seconds_since(start));
+            cpu = std::min(cpu, cpu_seconds() - cpu_start);
+        }
+        double mb = static_cast<double>(bytes) / 1e6;
+        std::printf("%-26s %-9s %9lu %9.0f %9.0f %9.0f %9.0f\n", what.c_str(), orientation ? "landscape" : "portrait",
+                    static_cast<unsigned long>(bytes), mb / to_memory, mb / std::max(cpu, 1e-9), mb / to_file,
+                    dd_rate(dir, bytes));
     }
 }
 
@@ -80,12 +130,25 @@ int main() {
     }
     std::printf("VGA screen %d x %d, %ld of its pixels lit\n", navora::get_max_x() + 1, navora::get_max_y() + 1, lit);
 
-    print_and_report("built-in (Epson FX-85)", navora::builtin_printer_definition(), dir);
-    navora::PrinterDefinition postscript{};
-    if (shipped_record("PostScript 300 dpi", postscript)) {
-        print_and_report("PostScript 300 dpi", postscript, dir);
-    } else {
-        std::printf("PostScript 300 dpi: no NAVORA.PDL beside the program\n");
+    std::printf("\nMB/s of printer output (goal: 200 or more)\n");
+    std::printf("%-26s %-9s %9s %9s %9s %9s %9s\n", "record", "", "bytes", "memory", "cpu", "file", "dd");
+    print_and_report("built-in (Epson FX-85) V", navora::builtin_printer_definition(), dir);
+    // The shipped records, and the engines no shipped record uses made from
+    // the laser record by their mode letter.
+    for (const char* name : {"24-pin dot matrix 180dpi", "Colour 9-pin, 4 ribbons", "Laser (PCL) 300 dpi",
+                             "PostScript 300 dpi"}) {
+        navora::PrinterDefinition record{};
+        if (!shipped_record(name, record)) {
+            std::printf("%s: no NAVORA.PDL beside the program\n", name);
+            continue;
+        }
+        print_and_report(std::string(name) + " " + record.raster_mode, record, dir);
+        if (record.raster_mode == 'P') {
+            for (char mode : {'F', 'H', 'C', 'Q'}) {
+                record.raster_mode = mode;
+                print_and_report(std::string("laser 300 dpi as ") + mode, record, dir);
+            }
+        }
     }
     navora::close_graph();
     fs::current_path(fs::temp_directory_path());

@@ -185,7 +185,7 @@ ConvertEnd convert_to_dxf(std::FILE* stream, OutputBlock& out, bool binary, Prog
     write_tables(out, binary, progress);
 
     SlideFile slide;
-    if (!open_slide(slide, stream)) return ConvertEnd::Truncated;
+    if (!open_slide_read_ahead(slide, stream)) return ConvertEnd::Truncated;
     LineWriter writer{out, binary, slide_y_factor(slide.header)};
     int layer = 0;
     SlideRecord record;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "convert/converters.h"
 #include "convert/slide_writers.h"
@@ -128,6 +129,46 @@ void write_scaling(Plotter& plotter, const SlideHeader& header) {
     command(plotter, ";", 2);
 }
 
+// A record as Pen Order keeps it between passes: twelve bytes, a fill's
+// vertices two to a record after its first two.
+struct KeptRecord {
+    RecordKind kind;
+    std::uint8_t colour;
+    std::int16_t count;  // a fill's vertices; 0 in the records that carry the rest
+    SlidePoint a, b;
+};
+
+void keep_record(const SlideRecord& record, std::vector<KeptRecord>& kept) {
+    if (record.kind != RecordKind::SolidFill) {
+        kept.push_back({record.kind, record.colour, 0, record.from, record.to});
+        return;
+    }
+    const int n = record.vertex_count;
+    kept.push_back({record.kind, 0, static_cast<std::int16_t>(n), record.vertices[0], n > 1 ? record.vertices[1] : SlidePoint{}});
+    for (int i = 2; i < n; i += 2) kept.push_back({record.kind, 0, 0, record.vertices[i], i + 1 < n ? record.vertices[i + 1] : SlidePoint{}});
+}
+
+bool next_kept_record(const std::vector<KeptRecord>& kept, std::size_t& at, SlideRecord& record) {
+    if (at >= kept.size()) return false;
+    const KeptRecord& first = kept[at++];
+    record.kind = first.kind;
+    record.colour = first.colour;
+    record.from = first.a;
+    record.to = first.b;
+    if (first.kind == RecordKind::SolidFill) {
+        const int n = first.count;
+        record.vertex_count = first.count;
+        record.vertices[0] = first.a;
+        if (n > 1) record.vertices[1] = first.b;
+        for (int i = 2; i < n; i += 2) {
+            const KeptRecord& more = kept[at++];
+            record.vertices[i] = more.a;
+            if (i + 1 < n) record.vertices[i + 1] = more.b;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, bool join_ends, Progress& progress) {
@@ -135,25 +176,30 @@ ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, boo
     // Plotter on; XON/XOFF handshake with blocks of 81 bytes, DC1 as XON, DC3 as XOFF.
     command(plotter, "\x1b.(;\x1b.I81;;17:\x1b.N;19:", 3);
 
-    long slide_start = std::ftell(stream);
     SlideFile slide;
-    if (slide_start < 0 || !open_slide(slide, stream)) return ConvertEnd::Truncated;
+    if (!open_slide_read_ahead(slide, stream)) return ConvertEnd::Truncated;
     plotter.y_factor = slide_y_factor(slide.header);
     write_scaling(plotter, slide.header);
 
     bool pen_done[PEN_COUNT] = {};
     bool another_pass = true;
+    // Pen Order: the first pass keeps the records it decodes, and the passes
+    // of the other pens go over them: the slide is decoded once.
+    std::vector<KeptRecord> kept;
     for (bool first = true; another_pass; first = false) {
         another_pass = false;
-        if (!first && (std::fseek(stream, slide_start, SEEK_SET) != 0 || !open_slide(slide, stream))) {
-            return ConvertEnd::Truncated;
-        }
+        std::size_t replay = 0;
         Pass pass;
         SlideRecord record;
         for (;;) {
-            SlideRead read = read_slide_record(slide, record);
-            if (read == SlideRead::End) break;
-            if (read != SlideRead::Record) return damage_of(read);
+            if (first) {
+                SlideRead read = read_slide_record(slide, record);
+                if (read == SlideRead::End) break;
+                if (read != SlideRead::Record) return damage_of(read);
+                if (by_pen) keep_record(record, kept);
+            } else if (!next_kept_record(kept, replay, record)) {
+                break;
+            }
             switch (record.kind) {
                 case RecordKind::Vector:
                 case RecordKind::OffsetVector:

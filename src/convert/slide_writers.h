@@ -45,7 +45,14 @@ inline void put_bytes(OutputBlock& out, const void* data, std::size_t count) {
         if (std::fwrite(data, 1, count, out.file) != count) out.failed = true;
         return;
     }
-    std::memcpy(output_room(out, count), data, count);
+    char* at = output_room(out, count);
+    if (count <= 16) {
+        // Commands and group codes are a few bytes: a loop, not a call.
+        const auto* from = static_cast<const char*>(data);
+        for (std::size_t i = 0; i < count; ++i) at[i] = from[i];
+    } else {
+        std::memcpy(at, data, count);
+    }
     out.used += count;
     if (out.used >= OutputBlock::SIZE) flush_output(out);
 }
@@ -53,17 +60,31 @@ inline void put_bytes(OutputBlock& out, const void* data, std::size_t count) {
 inline void put_text(OutputBlock& out, std::string_view text) { put_bytes(out, text.data(), text.size()); }
 
 // Decimal digits of a value, with a minus sign when negative; gives the end.
+// Two digits at a time from a table: coordinates are most of what the writers write.
 inline char* format_decimal(char* at, long value) {
+    static constexpr char PAIRS[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     if (value < 0) *at++ = '-';
     char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) *at++ = digits[--count];
-    return at;
+    char* end = digits + sizeof digits;
+    char* first = end;
+    while (magnitude >= 100) {
+        std::size_t pair = (magnitude % 100) * 2;
+        magnitude /= 100;
+        *--first = PAIRS[pair + 1];
+        *--first = PAIRS[pair];
+    }
+    if (magnitude >= 10) {
+        *--first = PAIRS[magnitude * 2 + 1];
+        *--first = PAIRS[magnitude * 2];
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    std::memcpy(at, first, static_cast<std::size_t>(end - first));
+    return at + (end - first);
 }
 
 inline void put_decimal(OutputBlock& out, long value) {

@@ -1,12 +1,15 @@
 #include "platform/snapshot.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #if NAVORA_HAVE_PNG
 #include <png.h>
+#include <zlib.h>
 #endif
 
 #include "platform/console.h"
@@ -77,28 +80,48 @@ void take_snapshot() {
     if (!ok) console_write_error("\nCan't write snapshot: " + path + "\n");
 }
 
-bool write_screen_png(const std::string& path) {
 #if NAVORA_HAVE_PNG
-    const GraphicsScreen& s = graphics_screen;
-    if (s.width <= 0 || s.height <= 0) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+namespace {
+
+// The last picture compressed and its PNG bytes: a program that waits several
+// times on one screen (a show waits for a key, then closes) writes each file
+// from them instead of compressing the same screen again.
+struct CompressedScreen {
+    int width = 0, height = 0, entries = 0;
+    std::vector<std::uint8_t> pixels;
+    std::array<std::uint32_t, 256> palette{};
+    std::vector<std::uint8_t> png;
+};
+CompressedScreen last_png;
+
+void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void no_flush(png_structp) {}
+
+// The screen as an indexed PNG in memory. Line drawings on a few colours
+// compress well with run lengths alone, at a fraction of the time of the
+// default compression: no row filters, zlib's run-length strategy at level 1.
+bool compress_screen(const GraphicsScreen& s, int entries, std::vector<std::uint8_t>& out) {
+    out.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         return false;
     }
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(s.width));
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         return false;
     }
-    png_init_io(png, file);
-    int entries = s.max_colour > 15 ? 256 : 16;
+    png_set_write_fn(png, &out, append_png_bytes, no_flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
     png_color palette[256];
     for (int i = 0; i < entries; ++i) {
         std::uint32_t rgb = i < 16 ? PC_COLOURS[static_cast<std::size_t>(i)] : s.palette[static_cast<std::size_t>(i)];
@@ -108,16 +131,46 @@ bool write_screen_png(const std::string& path) {
     }
     png_set_PLTE(png, info, palette, entries);
     png_write_info(png, info);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(s.width));
+    const auto width = static_cast<std::size_t>(s.width);
     for (int y = 0; y < s.height; ++y) {
-        const std::uint8_t* source = s.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width);
+        const std::uint8_t* source = s.pixels.data() + static_cast<std::size_t>(y) * width;
         // Palette numbers beyond a 16-entry palette cannot occur there.
-        for (int x = 0; x < s.width; ++x) row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(source[x] % entries);
+        auto mask = static_cast<std::uint8_t>(entries - 1);
+        for (std::size_t x = 0; x < width; ++x) row[x] = source[x] & mask;
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return true;
+}
+
+}  // namespace
+#endif
+
+bool write_screen_png(const std::string& path) {
+#if NAVORA_HAVE_PNG
+    const GraphicsScreen& s = graphics_screen;
+    if (s.width <= 0 || s.height <= 0 || s.pixels.size() < static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height))
+        return false;
+    int entries = s.max_colour > 15 ? 256 : 16;
+    CompressedScreen& last = last_png;
+    bool same = last.width == s.width && last.height == s.height && last.entries == entries &&
+                last.pixels.size() == s.pixels.size() &&
+                std::memcmp(last.pixels.data(), s.pixels.data(), s.pixels.size()) == 0 &&
+                (entries == 16 || last.palette == s.palette);
+    if (!same) {
+        last.width = 0;  // no valid picture until the new one is complete
+        if (!compress_screen(s, entries, last.png)) return false;
+        last.pixels = s.pixels;
+        last.palette = s.palette;
+        last.width = s.width;
+        last.height = s.height;
+        last.entries = entries;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(last.png.data(), 1, last.png.size(), file) == last.png.size();
+    return std::fclose(file) == 0 && ok;
 #else
     (void)path;
     static bool told = false;

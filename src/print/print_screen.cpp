@@ -26,6 +26,7 @@ struct ProgressBox {
     bool moved = false;
     bool saved = false;  // without the saved screen the box is not drawn
     SavedImage under;
+    long shown = -1;  // the percentage it shows: a page has thousands of bands, the box 101 texts
 };
 ProgressBox box;
 
@@ -107,7 +108,8 @@ bool print_progress(int band, int total) {
     long percent = total > 0 ? static_cast<long>(band) * 100 / total : 100;
     char text[32];
     std::snprintf(text, sizeof text, "Pct Done: %ld%%", percent);
-    if (box.saved) {
+    if (box.saved && (percent != box.shown || (percent >= 50) != box.moved)) {
+        box.shown = percent;
         const int max_x = get_max_x();
         const int max_y = get_max_y();
         const int width = box.width;

@@ -1,8 +1,10 @@
 #include "print/printer_driver.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/graphics.h"
@@ -93,6 +95,10 @@ void close_sink() {
 bool start_output() {
     d.open = true;
     d.buffered = 0;
+    struct stat file {};
+    d.sink.plain_file = d.sink.fd >= 0 && ::fstat(d.sink.fd, &file) == 0 && S_ISREG(file.st_mode);
+    d.block = d.sink.plain_file ? FILE_BLOCK_SIZE : OUTPUT_BUFFER_SIZE;
+    if (d.buffer.size() < d.block) d.buffer.resize(d.block);
     if (send_control_string(OPEN_STRING)) return true;
     close_sink();
     return false;
@@ -323,7 +329,7 @@ bool print_screen_region() {
     // it, whatever viewport the caller had set.
     const ViewportSettings viewport = get_viewport_settings();
     set_viewport(0, 0, get_max_x(), get_max_y(), true);
-    d.screen = PixelSource{graphics_pixel, get_max_x(), get_max_y()};
+    d.screen = PixelSource{graphics_pixel, get_max_x(), get_max_y(), graphics_screen.pixels.data()};
     bool printed = print_region_of_source();
     d.screen = PixelSource{};
     set_viewport(viewport.left, viewport.top, viewport.right, viewport.bottom, viewport.clip);
@@ -357,7 +363,19 @@ bool send_control_string(int slot) {
 void output_byte(std::uint8_t byte) {
     if (!d.open) return;
     d.buffer[d.buffered++] = byte;
-    if (d.buffered == OUTPUT_BUFFER_SIZE) flush_output();
+    if (d.buffered == d.block) flush_output();
+}
+
+void output_bytes(const std::uint8_t* bytes, std::size_t count) {
+    if (!d.open) return;
+    while (count > 0) {
+        std::size_t take = std::min(count, d.block - d.buffered);
+        std::memcpy(d.buffer.data() + d.buffered, bytes, take);
+        d.buffered += take;
+        bytes += take;
+        count -= take;
+        if (d.buffered == d.block) flush_output();
+    }
 }
 
 std::uint8_t transform_data_byte(std::uint8_t byte) {

@@ -68,6 +68,9 @@ struct PixelSource {
     int (*pixel)(int x, int y) = nullptr;
     int max_x = -1;
     int max_y = -1;
+    // The same pixels row by row (max_x + 1 to a row), when the source has
+    // them in memory: the engines then read them without a call per pixel.
+    const std::uint8_t* pixels = nullptr;
 };
 
 // Where the bytes go: a file or device, or memory (tests and benchmarks),
@@ -76,7 +79,12 @@ struct PrinterSink {
     int fd = -1;
     std::vector<std::uint8_t>* memory = nullptr;
     std::size_t memory_limit = SIZE_MAX;
+    // A plain file has no port status to watch between blocks: its blocks are
+    // written FILE_BLOCK_SIZE at a time.
+    bool plain_file = false;
 };
+
+constexpr std::size_t FILE_BLOCK_SIZE = 1 << 16;
 
 // The driver's single state.
 struct PrinterDriver {
@@ -94,7 +102,8 @@ struct PrinterDriver {
     PortName port;
     PrinterSink sink;
     bool open = false;
-    std::array<std::uint8_t, OUTPUT_BUFFER_SIZE> buffer{};
+    std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(OUTPUT_BUFFER_SIZE);
+    std::size_t block = OUTPUT_BUFFER_SIZE;  // bytes sent at a time: OUTPUT_BUFFER_SIZE, or FILE_BLOCK_SIZE to a plain file
     std::size_t buffered = 0;
     int busy_timeout = BUSY_TIMEOUT_TICKS;
     // The BIOS port services; replaced in tests.
@@ -167,6 +176,7 @@ bool send_control_string(int slot);
 // through the record's transform.
 void output_byte(std::uint8_t byte);
 void output_data_byte(std::uint8_t byte);
+void output_bytes(const std::uint8_t* bytes, std::size_t count);  // as they are, like output_byte
 std::uint8_t transform_data_byte(std::uint8_t byte);  // the transform alone (no doubling)
 bool flush_output();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "print/printer_driver.h"
@@ -72,10 +73,55 @@ inline bool mono_dot(int colour) { return colour != 0; }
 inline int screen_x(int px) { return mul_div_round(px, 1000, d.x_scale); }
 inline int screen_y(int py) { return mul_div_round(py, 1000, d.y_scale); }
 
-// A pixel of the screen region; nothing outside it.
+// The engines ask only whether a colour is 0 and for its low four bits, so a
+// colour is kept as those bits with ANY_COLOUR added when it is not 0.
+constexpr std::uint8_t ANY_COLOUR = 0x10;
+inline std::uint8_t kept_colour(int c) {
+    return static_cast<std::uint8_t>((c & 15) | (c != 0 ? ANY_COLOUR : 0));
+}
+
+// The screen region of the page as the engine reads it: the graphics
+// screen's own memory, or, from a pixel source without memory, a copy read
+// once. A printer dot is then a table look-up, not a call through the source.
+struct Picture {
+    bool taken = false;
+    const std::uint8_t* origin = nullptr;  // pixel (x0, y0)
+    int stride = 0;                        // from one row to the next
+    std::array<std::uint8_t, 256> kept{};  // kept colour of each stored value
+    std::vector<std::uint8_t> copy;        // kept colours, when read through the source
+};
+Picture picture;
+
+void take_picture() {
+    if (d.screen.pixels) {
+        picture.stride = d.screen.max_x + 1;
+        picture.origin = d.screen.pixels + static_cast<std::size_t>(d.y0) * static_cast<std::size_t>(picture.stride) +
+                         static_cast<std::size_t>(d.x0);
+        for (int c = 0; c < 256; ++c) picture.kept[static_cast<std::size_t>(c)] = kept_colour(c);
+    } else {
+        picture.stride = d.x1 - d.x0 + 1;
+        picture.copy.resize(static_cast<std::size_t>(picture.stride) * static_cast<std::size_t>(d.y1 - d.y0 + 1));
+        std::uint8_t* out = picture.copy.data();
+        for (int y = d.y0; y <= d.y1; ++y) {
+            for (int x = d.x0; x <= d.x1; ++x) *out++ = kept_colour(d.screen.pixel(x, y));
+        }
+        picture.origin = picture.copy.data();
+        for (int c = 0; c < 256; ++c) picture.kept[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
+    }
+    picture.taken = true;
+}
+
+// Read while the engine runs, then let go.
+struct PictureTaken {
+    PictureTaken() { take_picture(); }
+    ~PictureTaken() { picture.taken = false; }
+};
+
+// The kept colour of a pixel of the screen region; 0 outside it.
 inline int colour(int sx, int sy) {
     if (sx < d.x0 || sx > d.x1 || sy < d.y0 || sy > d.y1) return 0;
-    return d.screen.pixel(sx, sy);
+    if (!picture.taken) return kept_colour(d.screen.pixel(sx, sy));
+    return picture.kept[picture.origin[static_cast<std::ptrdiff_t>(sy - d.y0) * picture.stride + (sx - d.x0)]];
 }
 
 enum class Turn { Portrait, Landscape, Opposite };
@@ -137,10 +183,6 @@ inline int line_screen(const Layout& layout, int p) {
     return layout.turn == Turn::Portrait ? screen_x(p) : screen_y(p);
 }
 
-inline int colour_at(const Layout& layout, int band_s, int line_s) {
-    return layout.turn == Turn::Portrait ? colour(line_s, band_s) : colour(band_s, line_s);
-}
-
 inline int dots_to(const Layout& layout, int last) { return (last - layout.line_first) * layout.line_sign + 1; }
 
 // The column where a left scan from x1 over blank pixels of colour c stops.
@@ -182,31 +224,169 @@ int shortened_row_end(const Layout& layout, int s) {
 
 // ---- bytes ----------------------------------------------------------------------
 
-// Collects dots into data bytes, the first dot in the highest bit.
-struct BytePacker {
-    std::uint8_t first_mask;
-    std::uint8_t mask;
-    std::uint8_t byte = 0;
-    explicit BytePacker(int bits) : first_mask(static_cast<std::uint8_t>(1u << (bits - 1))), mask(first_mask) {}
-    // Adds a dot; gives true when the byte is complete and must be taken.
-    bool add(bool dot) {
-        if (dot) byte |= mask;
-        mask >>= 1;
-        return mask == 0;
+// Graphics data bytes as the driver sends them: through the record's
+// transform (a table made once per page), a byte equal to the doubled byte twice.
+struct DataBytes {
+    bool transform = d.transform;
+    std::uint8_t doubled = d.record.double_byte;
+    std::array<std::uint8_t, 256> table{};
+    DataBytes() {
+        for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = transform_data_byte(static_cast<std::uint8_t>(b));
     }
-    bool partial() const { return mask != first_mask; }
-    std::uint8_t take() {
-        std::uint8_t done = byte;
-        byte = 0;
-        mask = first_mask;
-        return done;
+    // Bytes [from, end) of `out` made ready to send, in place.
+    void apply(std::vector<std::uint8_t>& out, std::size_t from) const {
+        if (!transform) return;
+        std::size_t doubles = 0;
+        for (std::size_t i = from; i < out.size(); ++i) {
+            out[i] = table[out[i]];
+            doubles += doubled && out[i] == doubled;
+        }
+        if (doubles == 0) return;
+        std::size_t end = out.size();
+        out.resize(end + doubles);
+        for (std::size_t i = end, j = out.size(); i-- > from;) {
+            out[--j] = out[i];
+            if (out[i] == doubled) out[--j] = out[i];
+        }
     }
 };
 
-void output_hex(std::uint8_t byte) {
-    static const char digits[] = "0123456789ABCDEF";
-    output_byte(static_cast<std::uint8_t>(digits[byte >> 4]));
-    output_byte(static_cast<std::uint8_t>(digits[byte & 15]));
+void output(const std::vector<std::uint8_t>& bytes) { output_bytes(bytes.data(), bytes.size()); }
+
+// Where the dots of a line fall in the picture: for the i-th printer dot from
+// the line's first, the offset of its screen pixel along the line axis (a
+// column, or a row times the stride). The line's screen positions only grow or
+// only shrink, so the dots inside the region are one stretch, [inside_from,
+// inside_to), made of runs of dots on one screen pixel.
+struct LineTable {
+    struct Run {
+        int from;    // the run's first dot
+        int offset;  // of its screen pixel
+    };
+    const Layout& layout;
+    std::vector<int> offsets;
+    std::vector<Run> runs;  // and an end marker at inside_to
+    int inside_from = 0, inside_to = 0;
+    explicit LineTable(const Layout& l) : layout(l) {}
+    void upto(int count) {
+        if (count <= static_cast<int>(offsets.size())) return;
+        const bool rows = layout.turn != Turn::Portrait;
+        inside_from = inside_to = 0;
+        offsets.clear();
+        runs.clear();
+        bool seen = false;
+        for (int i = 0; i < count; ++i) {
+            int s = line_screen(layout, layout.line_first + layout.line_sign * i);
+            bool inside = rows ? s >= d.y0 && s <= d.y1 : s >= d.x0 && s <= d.x1;
+            int offset = !inside ? 0 : rows ? (s - d.y0) * picture.stride : s - d.x0;
+            offsets.push_back(offset);
+            if (!inside) continue;
+            if (!seen) inside_from = i;
+            if (!seen || offset != runs.back().offset) runs.push_back({i, offset});
+            inside_to = i + 1;
+            seen = true;
+        }
+        runs.push_back({inside_to, 0});
+    }
+    // The runs that begin before `count`, each up to the next one's start (or count).
+    std::size_t runs_before(int count) const {
+        std::size_t n = 0;
+        while (n + 1 < runs.size() && runs[n].from < count) ++n;
+        return n;
+    }
+};
+
+// The offset of a screen row (portrait) or column on the band axis, or -1
+// beyond the region.
+int band_offset(const Layout& layout, int s) {
+    if (layout.turn == Turn::Portrait) return s >= d.y0 && s <= d.y1 ? (s - d.y0) * picture.stride : -1;
+    return s >= d.x0 && s <= d.x1 ? s - d.x0 : -1;
+}
+
+// The dots a colour makes: a byte per kept colour, its bit b the dot where the
+// packer's mask is b (0xFF or 0 where the dot's place does not matter).
+using DotBytes = std::array<std::uint8_t, 32>;
+DotBytes level_bytes(int plane, int row_phase) {
+    DotBytes bytes{};
+    const auto& levels = COLOUR_LEVELS[static_cast<std::size_t>(plane)];
+    for (int c = 0; c < 32; ++c)
+        bytes[static_cast<std::size_t>(c)] = LEVEL_PATTERNS[levels[static_cast<std::size_t>(c & 15)]][static_cast<std::size_t>(row_phase)];
+    return bytes;
+}
+
+// The kept colours of the `count` dots of a line at band offset `base` (-1: a
+// line beyond the region), laid out run by run; `colours` keeps 16 bytes
+// more for the word-wide stores and loads below.
+void line_colours(const LineTable& line, int base, int count, std::vector<std::uint8_t>& colours) {
+    const auto n = static_cast<std::size_t>(std::max(count, 0));
+    colours.assign(n + 16, 0);
+    if (base < 0 || count <= 0) return;
+    std::uint8_t* dot = colours.data();
+    const std::uint8_t* row = picture.origin + base;
+    const std::size_t runs = line.runs_before(count);
+    for (std::size_t r = 0; r < runs; ++r) {
+        // Eight copies at a time: what goes past the run's end is the next run's.
+        const std::uint64_t eight = picture.kept[row[line.runs[r].offset]] * 0x0101010101010101ull;
+        const int from = line.runs[r].from, end = std::min(line.runs[r + 1].from, count);
+        std::memcpy(dot + from, &eight, 8);
+        for (int i = from + 8; i < end; i += 8) std::memcpy(dot + i, &eight, 8);
+    }
+    if (runs > 0) {
+        const int to = std::min(line.runs[runs].from, count);
+        std::memset(dot + to, 0, n + 16 - static_cast<std::size_t>(to));
+    }
+}
+
+// Packs the dots of a line into bytes of `bits` dots, the first dot in the
+// highest bit, and appends them to `out`. A dot is set where its kept colour
+// has bit `bit` (ANY_BIT: any colour but 0), or, with `patterns`, where the
+// colour's pattern byte has the dot's bit.
+constexpr int ANY_BIT = 4;
+void pack_line(const std::vector<std::uint8_t>& colours, int count, int bits, int bit, const DotBytes* patterns,
+               std::vector<std::uint8_t>& out) {
+    if (count <= 0) return;
+    const std::uint8_t* dot = colours.data();
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>((count + bits - 1) / bits));
+    std::uint8_t* put = out.data() + start;
+    auto dot_byte = [&](int i) -> unsigned {
+        return patterns ? (*patterns)[dot[i]] : ((dot[i] >> bit) & 1) ? 0xFFu : 0u;
+    };
+    int i = 0;
+    if (bits == 8) {
+        // Eight dots a word: each keeps its own bit (dot j bit 7 - j), and the
+        // word folds into one byte.
+        constexpr std::uint64_t BIT_OF_DOT = 0x0102040810204080ull;
+        constexpr std::uint64_t LOW_BITS = 0x0101010101010101ull;
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t x;
+            if (patterns) {
+                std::uint8_t eight[8];
+                for (int j = 0; j < 8; ++j) eight[j] = (*patterns)[dot[i + j]];
+                std::memcpy(&x, eight, 8);
+            } else {
+                std::memcpy(&x, dot + i, 8);
+                x = ((x >> bit) & LOW_BITS) * 0xFF;
+            }
+            x &= BIT_OF_DOT;
+            x |= x >> 32;
+            x |= x >> 16;
+            x |= x >> 8;
+            *put++ = static_cast<std::uint8_t>(x);
+        }
+    }
+    const unsigned first = 1u << (bits - 1);
+    unsigned mask = first, byte = 0;
+    for (; i < count; ++i) {
+        byte |= dot_byte(i) & mask;
+        mask >>= 1;
+        if (mask == 0) {
+            *put++ = static_cast<std::uint8_t>(byte);
+            byte = 0;
+            mask = first;
+        }
+    }
+    if (mask != first) *put++ = static_cast<std::uint8_t>(byte);
 }
 
 enum class BandEnd { Next, Abort, Fail };
@@ -229,21 +409,89 @@ int step_of(int rows) {
 
 // ---- pin engines: columns (V) and colour passes (D) ---------------------------------
 
-// Sends the columns of one band: every dot of the line, the pins of each dot
-// packed into data bytes. `dot` decides from (colour, line position, mask).
-template <typename Dot>
-void send_pin_columns(const Layout& layout, const std::vector<int>& pins, int count, int padding, Dot dot) {
-    BytePacker packer(d.record.bits_per_byte);
-    for (int i = 0; i < count; ++i) {
-        int position = layout.line_first + layout.line_sign * i;
-        int line_s = line_screen(layout, position);
-        for (int pin : pins) {
-            bool on = pin != CLEAR_PIN && dot(colour_at(layout, pin, line_s), position, packer.mask);
-            if (packer.add(on)) output_data_byte(packer.take());
-        }
-        if (packer.partial()) output_data_byte(packer.take());
-        for (int k = 0; k < padding; ++k) output_byte(0);
+// The pins of a band: where each reads the picture, and those beyond the
+// region, which print nothing. The data bytes of a column are made once for
+// each screen pixel the line crosses (a run of printer columns), and once for
+// the columns beyond the region.
+struct Pins {
+    static constexpr int CLEAR = -2;
+    std::vector<int> base;  // CLEAR, -1 (colour 0), or the pin's offset on the band axis
+    std::vector<std::uint8_t> masks;    // the bit of each pin in its data byte
+    std::vector<std::uint8_t> colours;  // kept colours of the pins where last read
+
+    explicit Pins(int height)
+        : base(static_cast<std::size_t>(height)), masks(static_cast<std::size_t>(height)), colours(static_cast<std::size_t>(height)) {
+        const int bits = d.record.bits_per_byte;
+        for (int k = 0; k < height; ++k) masks[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(1u << (bits - 1 - k % bits));
     }
+    void place(const Layout& layout, int r0) {
+        for (std::size_t k = 0; k < base.size(); ++k) {
+            int pin = pin_screen(layout, r0 + layout.band_sign * static_cast<int>(k));
+            base[k] = pin == CLEAR_PIN ? CLEAR : band_offset(layout, pin);
+        }
+    }
+    // The kept colours of the pins at line offset `o` (-1: beyond the region).
+    void read(int o) {
+        for (std::size_t k = 0; k < base.size(); ++k)
+            colours[k] = o < 0 || base[k] < 0 ? 0 : picture.kept[picture.origin[base[k] + o]];
+    }
+    // The column's data bytes at line offset `o` (-1: beyond the region) into
+    // `out` (room for every data byte): pin k is a dot where its colour is not 0.
+    void mono_column_bytes(int o, std::uint8_t* out) const {
+        unsigned byte = 0;
+        for (std::size_t k = 0; k < base.size(); ++k) {
+            if (o >= 0 && base[k] >= 0 && picture.kept[picture.origin[base[k] + o]] != 0) byte |= masks[k];
+            if (masks[k] == 1) {
+                *out++ = static_cast<std::uint8_t>(byte);
+                byte = 0;
+            }
+        }
+        if (masks.back() != 1) *out = static_cast<std::uint8_t>(byte);
+    }
+    // Appends the column's data bytes: pin k is a dot where its colour is not 0.
+    void mono_column(std::vector<std::uint8_t>& out) const {
+        unsigned byte = 0;
+        for (std::size_t k = 0; k < base.size(); ++k) {
+            if (base[k] != CLEAR && mono_dot(colours[k])) byte |= masks[k];
+            if (masks[k] == 1) {
+                out.push_back(static_cast<std::uint8_t>(byte));
+                byte = 0;
+            }
+        }
+        if (masks.back() != 1) out.push_back(static_cast<std::uint8_t>(byte));
+    }
+    // The column's data bytes of a colour pass for all eight dot phases at
+    // once: byte p of each word is the data byte at phase p. Pin k is a dot
+    // where bit k's mask is set in its colour's pattern byte of the phase.
+    void pass_column(const std::array<Pattern, 16>& patterns, std::vector<std::uint64_t>& out) const {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < base.size(); ++k) {
+            if (base[k] != CLEAR) {
+                std::uint64_t pattern;
+                std::memcpy(&pattern, patterns[static_cast<std::size_t>(colours[k] & 15)].data(), 8);
+                word |= pattern & (masks[k] * 0x0101010101010101ull);
+            }
+            if (masks[k] == 1) {
+                out.push_back(word);
+                word = 0;
+            }
+        }
+        if (masks.back() != 1) out.push_back(word);
+    }
+};
+
+// Calls visit(first dot, end dot, line offset) for the stretches of a line of
+// `count` dots: those beyond the region at offset -1, then each run.
+template <typename Visit>
+void for_each_run(const LineTable& line, int count, Visit visit) {
+    const std::size_t runs = line.runs_before(count);
+    int at = 0;
+    if (runs > 0 && line.runs[0].from > 0) visit(0, std::min(line.runs[0].from, count), -1);
+    for (std::size_t r = 0; r < runs; ++r) {
+        at = std::min(line.runs[r + 1].from, count);
+        visit(line.runs[r].from, at, line.runs[r].offset);
+    }
+    if (at < count) visit(at, count, -1);
 }
 
 bool pin_engine(bool colour_passes) {
@@ -255,11 +503,19 @@ bool pin_engine(bool colour_passes) {
     output_byte(CR);
     if (!send_control_string(GRAPHICS_START)) return false;
 
-    std::vector<int> pins(static_cast<std::size_t>(height));
+    PictureTaken taken;
+    const DataBytes data;
+    LineTable line(layout);
+    line.upto(dots_to(layout, layout.line_last));
+    Pins pins(height);
+    std::vector<std::uint8_t> band, column;
+    std::vector<std::uint64_t> words;
+    const auto zeros = static_cast<std::size_t>(d.padding_bytes);
     for (int n = 0; n < d.bands; ++n) {
         int r0 = layout.band_first + layout.band_sign * n * height;
-        for (int k = 0; k < height; ++k) pins[static_cast<std::size_t>(k)] = pin_screen(layout, r0 + layout.band_sign * k);
+        pins.place(layout, r0);
         BandEnd end;
+        band.clear();
         if (!colour_passes) {
             // The screen rows (portrait) or columns that the band's pins cover.
             int lo = band_screen(layout, r0);
@@ -271,23 +527,70 @@ bool pin_engine(bool colour_passes) {
             int count = dots_to(layout, shortened_end(layout, lo, hi));
             d.band_bytes = count * (d.data_bytes + d.padding_bytes);
             if (!send_control_string(BAND_START)) return false;
-            send_pin_columns(layout, pins, count, d.padding_bytes,
-                             [](int c, int, std::uint8_t) { return mono_dot(c); });
+            line.upto(count);
+            if (!data.transform) {
+                // Every column the same size: the band is laid out in place.
+                const std::size_t size = static_cast<std::size_t>(d.data_bytes) + zeros;
+                band.assign(size * static_cast<std::size_t>(std::max(count, 0)), 0);
+                std::uint8_t* put = band.data();
+                for_each_run(line, count, [&](int from, int to, int offset) {
+                    std::uint8_t made[256];
+                    pins.mono_column_bytes(offset, made);
+                    for (int i = from; i < to; ++i, put += size) std::memcpy(put, made, static_cast<std::size_t>(d.data_bytes));
+                });
+                output(band);
+                end = finish_band(true, true);
+                if (end == BandEnd::Fail) return false;
+                if (end == BandEnd::Abort) break;
+                continue;
+            }
+            for_each_run(line, count, [&](int from, int to, int offset) {
+                pins.read(offset);
+                column.clear();
+                pins.mono_column(column);
+                data.apply(column, 0);
+                column.insert(column.end(), zeros, 0);
+                const std::size_t size = column.size(), at = band.size();
+                band.resize(at + size * static_cast<std::size_t>(to - from));
+                std::uint8_t* put = band.data() + at;
+                if (size == 1) {
+                    std::memset(put, column[0], static_cast<std::size_t>(to - from));
+                } else {
+                    for (int i = from; i < to; ++i, put += size) std::memcpy(put, column.data(), size);
+                }
+            });
+            output(band);
             end = finish_band(true, true);
         } else {
             // W counts the columns as the pin bands do, so the column count of
             // the band start stays right on a head with more pins than the band.
             int count = dots_to(layout, layout.line_last);
             d.band_bytes = count * (d.data_bytes + d.padding_bytes);
+            line.upto(count);
+            // The columns of every run in the four passes, the pins read once.
+            words.clear();
+            for_each_run(line, count, [&](int, int, int offset) {
+                pins.read(offset);
+                for (const auto& patterns : PASS_PATTERNS) pins.pass_column(patterns, words);
+            });
+            const auto per_run = static_cast<std::size_t>(d.data_bytes);
             for (int pass = 0; pass < 4; ++pass) {
                 output_byte(ESC);
                 output_byte('r');
                 output_byte(PASS_RIBBONS[pass]);
                 if (!send_control_string(BAND_START)) return false;
-                const auto& table = PASS_PATTERNS[static_cast<std::size_t>(pass)];
-                send_pin_columns(layout, pins, count, 0, [&table](int c, int position, std::uint8_t mask) {
-                    return (table[static_cast<std::size_t>(c & 15)][static_cast<std::size_t>(position & 7)] & mask) != 0;
+                band.resize(static_cast<std::size_t>(count) * per_run);
+                std::uint8_t* put = band.data();
+                const std::uint64_t* run_words = words.data() + static_cast<std::size_t>(pass) * per_run;
+                for_each_run(line, count, [&](int from, int to, int) {
+                    for (int i = from; i < to; ++i) {
+                        const int shift = 8 * ((layout.line_first + layout.line_sign * i) & 7);
+                        for (std::size_t b = 0; b < per_run; ++b) *put++ = static_cast<std::uint8_t>(run_words[b] >> shift);
+                    }
+                    run_words += 4 * per_run;
                 });
+                data.apply(band, 0);
+                output(band);
                 output_data_byte(CR);
                 if (status_ends_page(d.status)) return false;
             }
@@ -302,17 +605,6 @@ bool pin_engine(bool colour_passes) {
 // ---- row engines: rows (F, H, P), planes (C), levels (Q), PostScript (S) -----------
 
 enum class RowKind { Rows, Planes, Levels, PostScript };
-
-// Sends the dots of one line packed into bytes; `emit` takes each byte.
-template <typename Dot, typename Emit>
-void send_row(const Layout& layout, int band_s, int count, int bits, Dot dot, Emit emit) {
-    BytePacker packer(bits);
-    for (int i = 0; i < count; ++i) {
-        int line_s = line_screen(layout, layout.line_first + layout.line_sign * i);
-        if (packer.add(dot(colour_at(layout, band_s, line_s), packer.mask))) emit(packer.take());
-    }
-    if (packer.partial()) emit(packer.take());
-}
 
 void output_line(const char* text) {
     for (; *text; ++text) output_byte(static_cast<std::uint8_t>(*text));
@@ -381,50 +673,75 @@ bool row_engine(RowKind kind) {
     if (!send_control_string(GRAPHICS_START)) return false;
     if (kind == RowKind::PostScript && !send_postscript_header()) return false;
 
-    auto data = [](std::uint8_t byte) { output_data_byte(byte); };
+    PictureTaken taken;
+    const DataBytes data;
+    LineTable line(layout);
+    line.upto(full_count);
+    const int planes = kind == RowKind::Planes || kind == RowKind::Levels ? 4 : 1;
+    // The bytes of each plane of a line, made once for all the printer lines
+    // that show one screen row (or column).
+    std::array<std::vector<std::uint8_t>, 4> made;
+    std::vector<std::uint8_t> packed, colours;
+    int made_for = 0, count = 0;
+    static const char HEX[] = "0123456789ABCDEF";
     for (int n = 0; n < d.bands; ++n) {
         int p = layout.band_first + layout.band_sign * n;
         int band_s = band_screen(layout, p);
-        int count = full_count;
-        if (shorten) count = dots_to(layout, shortened_row_end(layout, band_s));
+        if (n == 0 || band_s != made_for) {
+            made_for = band_s;
+            count = shorten ? dots_to(layout, shortened_row_end(layout, band_s)) : full_count;
+            line.upto(count);
+            line_colours(line, band_offset(layout, band_s), count, colours);
+            for (int plane = 0; plane < planes; ++plane) {
+                auto& bytes = made[static_cast<std::size_t>(plane)];
+                bytes.clear();
+                switch (kind) {
+                    case RowKind::Rows: pack_line(colours, count, bits, ANY_BIT, nullptr, bytes); break;
+                    case RowKind::Planes: pack_line(colours, count, bits, plane, nullptr, bytes); break;
+                    case RowKind::Levels: {
+                        const DotBytes patterns = level_bytes(plane, band_s & 7);
+                        pack_line(colours, count, bits, 0, &patterns, bytes);
+                        break;
+                    }
+                    case RowKind::PostScript: {
+                        // The image operator paints 1 as white: set dots go out as 0.
+                        packed.clear();
+                        pack_line(colours, count, bits, ANY_BIT, nullptr, packed);
+                        bytes.resize(packed.size() * 2);
+                        for (std::size_t k = 0; k < packed.size(); ++k) {
+                            auto byte = static_cast<std::uint8_t>(~packed[k]);
+                            bytes[2 * k] = static_cast<std::uint8_t>(HEX[byte >> 4]);
+                            bytes[2 * k + 1] = static_cast<std::uint8_t>(HEX[byte & 15]);
+                        }
+                        continue;
+                    }
+                }
+                data.apply(bytes, 0);
+            }
+        }
         d.band_bytes = (count - 1) / bits + 1;
         BandEnd end = BandEnd::Next;
         switch (kind) {
             case RowKind::Rows:
+            case RowKind::PostScript:
                 if (!send_control_string(BAND_START)) return false;
-                send_row(layout, band_s, count, bits, [](int c, std::uint8_t) { return mono_dot(c); }, data);
+                output(made[0]);
                 end = finish_band(true, true);
                 break;
             case RowKind::Planes:
                 for (int plane = 0; plane < 4; ++plane) {
                     if (!send_control_string(BAND_START)) return false;
-                    send_row(layout, band_s, count, bits,
-                             [plane](int c, std::uint8_t) { return ((c >> plane) & 1) != 0; }, data);
+                    output(made[static_cast<std::size_t>(plane)]);
                 }
                 end = finish_band(true, true);
                 break;
-            case RowKind::Levels: {
-                const int row_phase = band_s & 7;
+            case RowKind::Levels:
                 for (int plane = 0; plane < 4; ++plane) {
                     d.plane_code = '0' + (d.band - 1) % 4 + 4 * plane;
                     if (!send_control_string(BAND_START)) return false;
-                    const auto& levels = COLOUR_LEVELS[static_cast<std::size_t>(plane)];
-                    send_row(layout, band_s, count, bits,
-                             [&levels, row_phase](int c, std::uint8_t mask) {
-                                 const Pattern& pattern = LEVEL_PATTERNS[levels[static_cast<std::size_t>(c & 15)]];
-                                 return (pattern[static_cast<std::size_t>(row_phase)] & mask) != 0;
-                             },
-                             data);
+                    output(made[static_cast<std::size_t>(plane)]);
                 }
                 end = finish_band(d.band % 4 == 0, true);
-                break;
-            }
-            case RowKind::PostScript:
-                if (!send_control_string(BAND_START)) return false;
-                // The image operator paints 1 as white: set dots go out as 0.
-                send_row(layout, band_s, count, bits, [](int c, std::uint8_t) { return mono_dot(c); },
-                         [](std::uint8_t byte) { output_hex(static_cast<std::uint8_t>(~byte)); });
-                end = finish_band(true, true);
                 break;
         }
         if (end == BandEnd::Fail) return false;

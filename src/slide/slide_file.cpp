@@ -1,7 +1,9 @@
 #include "slide/slide_file.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "driver/byte_order.h"
 
@@ -10,14 +12,46 @@ namespace navora {
 namespace {
 
 // Records are a few bytes each: take them byte by byte from the stream's buffer
-// (no lock, no call into the library's block reader per field).
-bool read_bytes(std::FILE* stream, std::uint8_t* out, std::size_t count) {
+// (no lock, no call into the library's block reader per field), or, reading
+// ahead, from the slide's own block.
+bool read_stream_bytes(std::FILE* stream, std::uint8_t* out, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         int c = getc_unlocked(stream);
         if (c == EOF) return false;
         out[i] = static_cast<std::uint8_t>(c);
     }
     return true;
+}
+
+constexpr std::size_t READ_AHEAD_BLOCK = 1 << 16;
+
+bool read_block_bytes(SlideFile& slide, std::uint8_t* out, std::size_t count) {
+    while (count > 0) {
+        if (slide.block_at == slide.block_end) {
+            slide.block.resize(READ_AHEAD_BLOCK);
+            slide.block_at = 0;
+            slide.block_end = std::fread(slide.block.data(), 1, READ_AHEAD_BLOCK, slide.stream);
+            if (slide.block_end == 0) return false;
+        }
+        std::size_t take = std::min(count, slide.block_end - slide.block_at);
+        std::memcpy(out, slide.block.data() + slide.block_at, take);
+        slide.block_at += take;
+        out += take;
+        count -= take;
+    }
+    return true;
+}
+
+inline bool read_bytes(SlideFile& slide, std::uint8_t* out, std::size_t count) {
+    if (!slide.read_ahead) return read_stream_bytes(slide.stream, out, count);
+    if (slide.block_end - slide.block_at >= count) {
+        // A field of a few bytes: a loop, not a call.
+        const std::uint8_t* from = slide.block.data() + slide.block_at;
+        for (std::size_t i = 0; i < count; ++i) out[i] = from[i];
+        slide.block_at += count;
+        return true;
+    }
+    return read_block_bytes(slide, out, count);
 }
 
 std::uint16_t word(const SlideFile& slide, const std::uint8_t* bytes) {
@@ -38,7 +72,7 @@ bool read_head(SlideFile& slide, std::uint8_t head[2]) {
         slide.has_pending = false;
         return true;
     }
-    return read_bytes(slide.stream, head, 2);
+    return read_bytes(slide, head, 2);
 }
 
 SlideRead stop(SlideFile& slide, SlideRead why) {
@@ -58,7 +92,7 @@ SlideRead read_fill(SlideFile& slide, std::int16_t count, SlideRecord& record) {
     if (count < 1 || count > MAX_FILL_VERTICES) return stop(slide, SlideRead::BadFill);
     for (;;) {
         std::uint8_t head[2];
-        if (!read_bytes(slide.stream, head, 2)) return stop(slide, SlideRead::Truncated);
+        if (!read_bytes(slide, head, 2)) return stop(slide, SlideRead::Truncated);
         std::uint8_t kind = static_cast<std::uint8_t>(word(slide, head) >> 8);
         if (kind != KIND_FILL) {
             std::memcpy(slide.pending, head, 2);
@@ -66,7 +100,7 @@ SlideRead read_fill(SlideFile& slide, std::int16_t count, SlideRecord& record) {
             break;
         }
         std::uint8_t point[4];
-        if (!read_bytes(slide.stream, point, 4)) return stop(slide, SlideRead::Truncated);
+        if (!read_bytes(slide, point, 4)) return stop(slide, SlideRead::Truncated);
         SlidePoint vertex{coordinate(slide, point), coordinate(slide, point + 2)};
         if (vertex.y < 0 || record.vertex_count == count) break;  // the end record
         record.vertices[record.vertex_count++] = vertex;
@@ -118,15 +152,23 @@ double slide_y_factor(const SlideHeader& header) {
     return factor;
 }
 
-bool open_slide(SlideFile& slide, std::FILE* stream) {
+namespace {
+bool open_with(SlideFile& slide, std::FILE* stream, bool read_ahead) {
+    std::vector<std::uint8_t> block = std::move(slide.block);  // kept from an earlier slide
     slide = SlideFile{};
     slide.stream = stream;
+    slide.read_ahead = read_ahead;
+    slide.block = std::move(block);
     std::uint8_t bytes[SLIDE_HEADER_OLD_LENGTH];
-    if (!read_bytes(stream, bytes, 19)) return false;
+    if (!read_bytes(slide, bytes, 19)) return false;
     std::size_t rest = (bytes[18] == 1 ? SLIDE_HEADER_OLD_LENGTH : SLIDE_HEADER_NEW_LENGTH) - 19;
-    if (!read_bytes(stream, bytes + 19, rest)) return false;
+    if (!read_bytes(slide, bytes + 19, rest)) return false;
     return decode_slide_header(bytes, 19 + rest, slide.header);
 }
+}  // namespace
+
+bool open_slide(SlideFile& slide, std::FILE* stream) { return open_with(slide, stream, false); }
+bool open_slide_read_ahead(SlideFile& slide, std::FILE* stream) { return open_with(slide, stream, true); }
 
 SlideRead read_slide_record(SlideFile& slide, SlideRecord& record) {
     if (slide.finished) return SlideRead::Truncated;
@@ -138,7 +180,7 @@ SlideRead read_slide_record(SlideFile& slide, SlideRecord& record) {
     std::uint8_t data[6];
     switch (kind) {
         case KIND_OFFSET_VECTOR:
-            if (!read_bytes(slide.stream, data, 3)) return stop(slide, SlideRead::Truncated);
+            if (!read_bytes(slide, data, 3)) return stop(slide, SlideRead::Truncated);
             record.kind = RecordKind::OffsetVector;
             record.from = {offset_from(slide.last.x, low), offset_from(slide.last.y, data[0])};
             record.to = {offset_from(slide.last.x, data[1]), offset_from(slide.last.y, data[2])};
@@ -149,11 +191,11 @@ SlideRead read_slide_record(SlideFile& slide, SlideRecord& record) {
             slide.finished = true;
             return SlideRead::End;
         case KIND_FILL: {
-            if (!read_bytes(slide.stream, data, 4)) return stop(slide, SlideRead::Truncated);
+            if (!read_bytes(slide, data, 4)) return stop(slide, SlideRead::Truncated);
             return read_fill(slide, coordinate(slide, data), record);
         }
         case KIND_COMMON_ENDPOINT:
-            if (!read_bytes(slide.stream, data, 1)) return stop(slide, SlideRead::Truncated);
+            if (!read_bytes(slide, data, 1)) return stop(slide, SlideRead::Truncated);
             record.kind = RecordKind::CommonEndpoint;
             record.from = slide.last;
             record.to = {offset_from(slide.last.x, low), offset_from(slide.last.y, data[0])};
@@ -164,7 +206,7 @@ SlideRead read_slide_record(SlideFile& slide, SlideRecord& record) {
             record.colour = low;
             return SlideRead::Record;
         default:
-            if (!read_bytes(slide.stream, data, 6)) return stop(slide, SlideRead::Truncated);
+            if (!read_bytes(slide, data, 6)) return stop(slide, SlideRead::Truncated);
             record.kind = RecordKind::Vector;
             record.from = {static_cast<std::int16_t>(head_word), coordinate(slide, data)};
             record.to = {coordinate(slide, data + 2), coordinate(slide, data + 4)};

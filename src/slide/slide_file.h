@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace navora {
 
@@ -62,6 +63,12 @@ struct SlideFile {
     std::uint8_t pending[2] = {};    // a head word read ahead while ending a fill
     bool has_pending = false;
     bool finished = false;
+    // With read-ahead the stream is read in blocks into `block` (the stream then
+    // stands past what was decoded); without, byte by byte from its buffer, so
+    // that it stands right after the last record read.
+    bool read_ahead = false;
+    std::vector<std::uint8_t> block;
+    std::size_t block_at = 0, block_end = 0;
 };
 
 // The height of one slide pixel in units of its width: high x ÷ (high y ×
@@ -75,6 +82,9 @@ double slide_y_factor(const SlideHeader& header);
 // Reads the header from the stream's position and leaves the stream at the first
 // record. False when the data end inside the header.
 bool open_slide(SlideFile& slide, std::FILE* stream);
+// The same, reading ahead in blocks: for a reader that owns the stream and
+// reads the slide to its end (the converters).
+bool open_slide_read_ahead(SlideFile& slide, std::FILE* stream);
 
 // The next record. After End, Truncated or BadFill every further read gives the same.
 SlideRead read_slide_record(SlideFile& slide, SlideRecord& record);

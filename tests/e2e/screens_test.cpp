@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "slide_builder.h"
 #include "support/test_support.h"
@@ -81,60 +84,171 @@ TEST(TerminalScreen, AKeyEndsTheShowAndTheTextScreenComesBack) {
     EXPECT_NE(pane.find("Navora has completed."), std::string::npos) << pane;
 }
 
+// The window system's libraries are mapped only when a window opens: a show
+// headless, in the terminal, or with a display named but not used, loads
+// neither the window module nor SDL (the dynamic loader lists what it maps).
+TEST(WindowScreen, NoWindowNoWindowLibraries) {
+    ScratchDir dir;
+    write_test_slide(dir / "A.SLD");
+    for (const char* display : {"headless", "terminal"}) {
+        SCOPED_TRACE(display);
+        RunOptions options;
+        options.cwd = dir.path;
+        options.env = {{"NAVORA_DISPLAY", display}, {"DISPLAY", ":0"}, {"NAVORA_KEYS", "Esc"}, {"LD_DEBUG", "files"}};
+        RunResult run = run_navora({"S", "A"}, options);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.err.find("libpng"), std::string::npos) << "the loader's list is missing";
+        EXPECT_EQ(run.err.find("navora_window"), std::string::npos);
+        EXPECT_EQ(run.err.find("SDL"), std::string::npos);
+    }
+}
+
+// An X server of its own (Xvfb), stopped with the test; `display` is empty
+// when the server or the screenshot tool is missing.
+struct XServer {
+    std::string display;
+    pid_t pid = -1;
+    fs::path shooter = fs::path(NAVORA_BUILD_DIR) / "x11_shot";
+
+    XServer() {
+        if (!have_program("Xvfb") || !fs::exists(shooter)) return;
+        int number = 90 + ::getpid() % 100;
+        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+        std::string name = ":" + std::to_string(number);
+        pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            std::freopen("/dev/null", "w", stderr);
+            ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+            ::_exit(127);
+        }
+        if (wait_until([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); }, 10)) display = name;
+    }
+    ~XServer() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+
+    // The program in a window on this server. The window system's own
+    // libraries keep memory until the process ends; that is not ours to
+    // report in the sanitizer build.
+    RunOptions window_run(const fs::path& cwd) const {
+        RunOptions options;
+        options.cwd = cwd;
+        options.env = {{"NAVORA_DISPLAY", "window"}, {"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+        return options;
+    }
+    std::string run(const std::string& command) const { return output_of("DISPLAY=" + display + " " + command + " 2>&1"); }
+
+    // The whole screen: its width and its pixels as 0xRRGGBB.
+    struct Shot {
+        int width = 0;
+        std::vector<std::uint32_t> pixels;
+        std::uint32_t at(int x, int y) const {
+            std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+            return i < pixels.size() ? pixels[i] : 0xFFFFFFFFu;
+        }
+    };
+    Shot shot(const fs::path& dir) const {
+        Shot shot;
+        std::string path = (dir / "screen.ppm").string();
+        if (std::system(("DISPLAY=" + display + " '" + shooter.string() + "' '" + path + "'").c_str()) != 0) return shot;
+        std::string image = slurp(path);
+        std::size_t header = 0;
+        for (int lines = 0; lines < 3 && header < image.size(); ++header) lines += image[header] == '\n';
+        shot.width = std::atoi(image.c_str() + 3);
+        for (std::size_t i = header; i + 2 < image.size(); i += 3) {
+            shot.pixels.push_back(static_cast<std::uint32_t>(static_cast<unsigned char>(image[i])) << 16 |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(image[i + 1])) << 8 |
+                                  static_cast<unsigned char>(image[i + 2]));
+        }
+        return shot;
+    }
+};
+
+constexpr std::uint32_t LIGHT_RED = 0xFF5555, YELLOW = 0xFFFF55, BLACK = 0;
+
 TEST(WindowScreen, TheSlideShowsInAWindow) {
 #if !NAVORA_HAVE_SDL
     GTEST_SKIP() << "built without window support";
 #endif
-    fs::path shooter = fs::path(NAVORA_BUILD_DIR) / "x11_shot";
-    if (!have_program("Xvfb") || !fs::exists(shooter)) GTEST_SKIP() << "Xvfb or the X11 screenshot tool is missing";
+    XServer x;
+    if (x.display.empty()) GTEST_SKIP() << "Xvfb or the X11 screenshot tool is missing";
     ScratchDir dir;
     write_test_slide(dir / "A.SLD");
-
-    // A display number of our own.
-    int number = 90 + ::getpid() % 100;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-    std::string display = ":" + std::to_string(number);
-    pid_t server = ::fork();
-    if (server == 0) {
-        ::setpgid(0, 0);
-        std::freopen("/dev/null", "w", stderr);
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-        ::_exit(127);
-    }
-    struct StopServer {
-        pid_t pid;
-        ~StopServer() {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } stop{server};
-    ASSERT_TRUE(wait_until([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); }, 10));
-
-    RunOptions options;
-    options.cwd = dir.path;
-    // The window system's own libraries keep memory until the process ends; that
-    // is not ours to report in the sanitizer build.
-    options.env = {{"NAVORA_DISPLAY", "window"}, {"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-    auto shown = std::async(std::launch::async, [&] { return run_navora({"S", "A", "3"}, options); });
+    // Shown long enough for a slow (sanitizer) build on a busy machine to open the window.
+    auto shown = std::async(std::launch::async, [&] { return run_navora({"S", "A", "6"}, x.window_run(dir.path)); });
 
     // The slide is a red field (slide colour 1, light red) crossed by a yellow line.
     auto red_dots = [&] {
-        std::string shot = (dir / "screen.ppm").string();
-        if (std::system(("DISPLAY=" + display + " '" + shooter.string() + "' '" + shot + "'").c_str()) != 0) return 0L;
-        std::string image = slurp(shot);
-        std::size_t header = 0;
-        for (int lines = 0; lines < 3 && header < image.size(); ++header) lines += image[header] == '\n';
-        long red = 0;
-        for (std::size_t i = header; i + 2 < image.size(); i += 3) {
-            red += static_cast<unsigned char>(image[i]) == 0xFF && static_cast<unsigned char>(image[i + 1]) == 0x55 &&
-                   static_cast<unsigned char>(image[i + 2]) == 0x55;
-        }
-        return red;
+        XServer::Shot shot = x.shot(dir.path);
+        return std::count(shot.pixels.begin(), shot.pixels.end(), LIGHT_RED);
     };
-    EXPECT_TRUE(wait_until([&] { return red_dots() > 640L * 480 * 9 / 10; }, 10)) << "no slide in the window";
+    EXPECT_TRUE(wait_until([&] { return red_dots() > 640L * 480 * 9 / 10; }, 20)) << "no slide in the window";
     RunResult run = shown.get();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.ends_with("\n\nNavora has completed.\n"));
+}
+
+// A window made wider than 4:3 shows the picture at 4:3 between black bars,
+// and the mouse still hits what it points at: a zoom window spanned over the
+// red strip at the left of the picture leaves none of the yellow beside it.
+// (Positions taken without the bars would reach far into the yellow.)
+TEST(WindowScreen, AResizedWindowKeepsTheProportionsAndTheMouseItsAim) {
+#if !NAVORA_HAVE_SDL
+    GTEST_SKIP() << "built without window support";
+#endif
+    XServer x;
+    if (x.display.empty() || !have_program("xdotool")) GTEST_SKIP() << "Xvfb, xdotool or the screenshot tool is missing";
+    ScratchDir dir;
+    tools::SlideBuilder b;
+    b.colour(1).fill({{0, 0}, {159, 0}, {159, 479}, {0, 479}});
+    b.colour(2).fill({{160, 0}, {639, 0}, {639, 479}, {160, 479}}).end().write((dir / "STRIP.SLD").string());
+    auto shown = std::async(std::launch::async, [&] { return run_navora({"G", "STRIP"}, x.window_run(dir.path)); });
+
+    std::string window;
+    ASSERT_TRUE(wait_until([&] {
+        window = x.run("xdotool search --onlyvisible --name Navora");
+        return !window.empty() && std::isdigit(static_cast<unsigned char>(window[0]));
+    }, 30)) << window;
+    window = window.substr(0, window.find('\n'));
+    // 1000 x 400: the 4:3 picture is 533 x 400, from x = 233 on.
+    x.run("xdotool windowmove " + window + " 0 0 windowsize " + window + " 1000 400");
+    auto picture_x = [](int x_on_screen) { return 233 + x_on_screen * 533 / 640; };
+    auto picture_y = [](int y_on_screen) { return y_on_screen * 400 / 480; };
+    ASSERT_TRUE(wait_until([&] {
+        XServer::Shot s = x.shot(dir.path);
+        return s.at(100, 200) == BLACK && s.at(900, 200) == BLACK && s.at(picture_x(80), 200) == LIGHT_RED &&
+               s.at(picture_x(400), 200) == YELLOW && s.at(picture_x(630), 10) == YELLOW && s.at(picture_x(5), 390) == LIGHT_RED;
+    }, 20)) << "the picture is not scaled into the middle of the window";
+    XServer::Shot before = x.shot(dir.path);
+    EXPECT_EQ(before.at(picture_x(0) - 2, 200), BLACK);
+    EXPECT_EQ(before.at(picture_x(639) + 2, 200), BLACK);
+
+    // Left button released at two corners: a 4:3 zoom window from (10, 150) to
+    // (150, 255). Taken as 640 / 1000 of the window's positions it would span
+    // x = 154 .. 229, mostly yellow.
+    x.run("xdotool mousemove " + std::to_string(picture_x(10)) + " " + std::to_string(picture_y(150)) + " click 1");
+    x.run("xdotool mousemove " + std::to_string(picture_x(150)) + " " + std::to_string(picture_y(255)) + " click 1");
+    auto no_yellow = [&] {
+        XServer::Shot s = x.shot(dir.path);
+        if (s.pixels.empty()) return false;
+        for (int y = 0; y < 400; y += 4)
+            for (int px = 233; px < 766; px += 4)
+                if (s.at(px, y) == YELLOW) return false;
+        return true;
+    };
+    EXPECT_TRUE(wait_until(no_yellow, 20)) << "the zoom window reached beyond the red strip";
+
+    // Alt+Enter switches full screen (a window manager's work; Xvfb has none)
+    // and is not the program's Enter, which would end the view.
+    x.run("xdotool key --window " + window + " alt+Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(x.run("xdotool search --onlyvisible --name Navora").substr(0, window.size()), window);
+    x.run("xdotool type x");
+    RunResult run = shown.get();
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/snapshot.h"
+#include "support/png_image.h"
+#include "support/test_support.h"
 
 namespace navora {
 namespace {
@@ -243,6 +248,51 @@ TEST(KeyScript, NamesAndMouseTokensParse) {
     EXPECT_NE(error.find("Bogus"), std::string::npos);
     EXPECT_FALSE(parse_key_script("Mouse@10", error));
     EXPECT_TRUE(parse_key_script("", error));
+}
+
+
+// A snapshot of a screen that has not changed is the same file again (it is
+// not compressed anew); any change of a dot or of the palette shows in the next.
+TEST_F(GraphicsTest, SnapshotsFollowEveryChangeOfTheScreen) {
+    test::ScratchDir dir;
+    auto png = [&](const std::string& name) {
+        EXPECT_TRUE(write_screen_png((dir / name).string()));
+        return test::read_indexed_png(dir / name);
+    };
+    auto bytes = [&](const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    set_color(4);
+    line(0, 0, 639, 479);
+    auto first = png("1.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width, 640);
+    EXPECT_EQ(first->palette_size, 16);
+    EXPECT_EQ(first->at(320, 240), 4);
+    EXPECT_EQ(png("2.png")->pixels, first->pixels);
+    EXPECT_EQ(bytes("2.png"), bytes("1.png"));
+
+    // A dot drawn straight into the framebuffer, without a drawing call.
+    graphics_screen.pixels[479 * 640 + 3] = 9;
+    auto third = png("3.png");
+    EXPECT_EQ(third->at(3, 479), 9);
+    EXPECT_EQ(third->at(320, 240), 4);
+
+    // The 8514's 256 colours: a new palette on the same dots is a new picture.
+    close_graph();
+    ::setenv("NAVORA_ADAPTER", "8514", 1);
+    ASSERT_EQ(init_graph(IBM8514_DRIVER, IBM8514_LO), GR_OK);
+    put_pixel(10, 10, 200);
+    graphics_screen.palette[200] = 0x123456;
+    auto fourth = png("4.png");
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->palette_size, 256);
+    EXPECT_EQ(fourth->palette[200], 0x123456u);
+    graphics_screen.palette[200] = 0x654321;
+    EXPECT_EQ(png("5.png")->palette[200], 0x654321u);
+    EXPECT_EQ(png("6.png")->at(10, 10), 200);
+    ::setenv("NAVORA_ADAPTER", "vga", 1);
 }
 
 }  // namespace
