@@ -13,13 +13,6 @@ namespace {
 constexpr long COUNTER_STEP = 500;  // a terminal is rewritten no more often than this
 }  // namespace
 
-void flush_output(OutputBlock& out) {
-    if (out.used > 0 && !out.failed && std::fwrite(out.bytes.data(), 1, out.used, out.file) != out.used) {
-        out.failed = true;
-    }
-    out.used = 0;
-}
-
 void progress_start(Progress& progress, std::string_view label) {
     progress = Progress{};
     if (menu_mode) return;
@@ -105,11 +98,14 @@ void run_conversion(std::string_view extension, std::string& output_path, ErrorC
     }
     if (!may_write_output(output_path)) return;
 
-    OutputBlock out;
-    out.file = output.file.get();
     Progress progress;
     progress_start(progress, counter_label);
-    ConvertEnd end = convert(input.get(), out, progress);
+    ConvertEnd end;
+    {
+        OutputBlock out;
+        out.file = output.file.get();
+        end = convert(input.get(), out, progress);
+    }  // its writer has stopped: the output file is this thread's again
     progress_finish(progress);
     input.reset();
     if (end == ConvertEnd::Done && !finish_new_file(output)) end = ConvertEnd::WriteFailed;

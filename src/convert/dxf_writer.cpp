@@ -224,8 +224,7 @@ ConvertEnd convert_to_dxf(std::FILE* stream, OutputBlock& out, bool binary, Prog
         put_dos_lines(out, "0\nENDSEC\n0\nEOF\n");
     }
     progress_add(progress, 2);
-    flush_output(out);
-    return out.failed ? ConvertEnd::WriteFailed : ConvertEnd::Done;
+    return finish_output(out) ? ConvertEnd::Done : ConvertEnd::WriteFailed;
 }
 
 void write_dxf() {

@@ -247,8 +247,7 @@ ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, boo
     }
 
     command(plotter, "PU;PA0,0;SP;", 3);
-    flush_output(out);
-    return out.failed ? ConvertEnd::WriteFailed : ConvertEnd::Done;
+    return finish_output(out) ? ConvertEnd::Done : ConvertEnd::WriteFailed;
 }
 
 void write_hpgl() {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/output_block.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "driver/errors.h"
@@ -20,71 +21,49 @@ namespace navora {
 
 // ---- output ------------------------------------------------------------------
 
-// Output is gathered here and written in large pieces: the writers emit many
-// small groups and commands. A failed write is remembered and ends the work.
-struct OutputBlock {
-    static constexpr std::size_t SIZE = 1 << 16;
-    static constexpr std::size_t SLACK = 256;  // one group or command never needs more
-    std::FILE* file = nullptr;
-    std::vector<char> bytes = std::vector<char>(SIZE + SLACK);
-    std::size_t used = 0;
-    bool failed = false;
+// The decimal text of every number below 10,000, left-aligned in four bytes,
+// and its length: coordinates are most of what the writers write, and a table
+// look-up writes one without a loop or a branch on its length.
+struct DecimalTable {
+    char text[10000][4] = {};
+    std::uint8_t length[10000] = {};
 };
 
-void flush_output(OutputBlock& out);
-
-// Room for `count` more bytes (at most SLACK) at out.bytes[out.used].
-inline char* output_room(OutputBlock& out, std::size_t count) {
-    if (out.used + count > OutputBlock::SIZE + OutputBlock::SLACK) flush_output(out);
-    return out.bytes.data() + out.used;
+constexpr DecimalTable make_decimal_table() {
+    DecimalTable table;
+    for (int n = 0; n < 10000; ++n) {
+        int digits = n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1;
+        table.length[n] = static_cast<std::uint8_t>(digits);
+        for (int i = digits - 1, rest = n; i >= 0; --i, rest /= 10) table.text[n][i] = static_cast<char>('0' + rest % 10);
+    }
+    return table;
 }
 
-inline void put_bytes(OutputBlock& out, const void* data, std::size_t count) {
-    if (count > OutputBlock::SLACK) {
-        flush_output(out);
-        if (std::fwrite(data, 1, count, out.file) != count) out.failed = true;
-        return;
-    }
-    char* at = output_room(out, count);
-    if (count <= 16) {
-        // Commands and group codes are a few bytes: a loop, not a call.
-        const auto* from = static_cast<const char*>(data);
-        for (std::size_t i = 0; i < count; ++i) at[i] = from[i];
-    } else {
-        std::memcpy(at, data, count);
-    }
-    out.used += count;
-    if (out.used >= OutputBlock::SIZE) flush_output(out);
-}
-
-inline void put_text(OutputBlock& out, std::string_view text) { put_bytes(out, text.data(), text.size()); }
+inline constexpr DecimalTable DECIMALS = make_decimal_table();
 
 // Decimal digits of a value, with a minus sign when negative; gives the end.
-// Two digits at a time from a table: coordinates are most of what the writers write.
+// Writes up to 4 bytes past the end (the output block's slack covers them).
 inline char* format_decimal(char* at, long value) {
-    static constexpr char PAIRS[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     if (value < 0) *at++ = '-';
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* first = end;
-    while (magnitude >= 100) {
-        std::size_t pair = (magnitude % 100) * 2;
-        magnitude /= 100;
-        *--first = PAIRS[pair + 1];
-        *--first = PAIRS[pair];
+    if (magnitude < 10000) {
+        std::memcpy(at, DECIMALS.text[magnitude], 4);
+        return at + DECIMALS.length[magnitude];
     }
-    if (magnitude >= 10) {
-        *--first = PAIRS[magnitude * 2 + 1];
-        *--first = PAIRS[magnitude * 2];
-    } else {
-        *--first = static_cast<char>('0' + magnitude);
+    // Larger values: the leading part, then groups of four digits with their zeros.
+    char groups[20];
+    char* first = groups + sizeof groups;
+    while (magnitude >= 10000) {
+        unsigned long group = magnitude % 10000;
+        magnitude /= 10000;
+        first -= 4;
+        for (int i = 3; i >= 0; --i, group /= 10) first[i] = static_cast<char>('0' + group % 10);
     }
-    std::memcpy(at, first, static_cast<std::size_t>(end - first));
-    return at + (end - first);
+    std::memcpy(at, DECIMALS.text[magnitude], 4);
+    at += DECIMALS.length[magnitude];
+    auto rest = static_cast<std::size_t>(groups + sizeof groups - first);
+    std::memcpy(at, first, rest);
+    return at + rest;
 }
 
 inline void put_decimal(OutputBlock& out, long value) {
@@ -98,6 +77,7 @@ inline void put_decimal(OutputBlock& out, long value) {
 // y × the slide's y factor, truncated toward zero into a 16-bit value (held at
 // the ends of the 16-bit range rather than wrapped round to the other sign).
 inline std::int16_t scaled_y(std::int16_t y, double y_factor) {
+    if (y_factor == 1.0) return y;  // real slides: square pixels
     double product = std::trunc(y * y_factor);
     if (!(product > -32768.0)) return product != product ? 0 : -32768;
     if (product > 32767.0) return 32767;

@@ -2,9 +2,6 @@
 
 #include <time.h>
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -12,7 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,6 +18,7 @@
 #include "platform/graphics.h"
 #include "platform/presenter.h"
 #include "platform/snapshot.h"
+#include "platform/threads.h"
 
 namespace navora {
 
@@ -216,20 +213,14 @@ constexpr long POLL_INTERVAL_MS = 4;      // how often a drawing asks the outsid
 std::atomic<bool> poll_due{true};
 
 void start_ticker() {
-    sigset_t all, previous;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
-    try {
-        std::thread([] {
-            for (;;) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(POLL_INTERVAL_MS));
-                poll_due.store(true, std::memory_order_relaxed);
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread: every check asks the outside world.
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    std::thread ticker = start_helper_thread([] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(POLL_INTERVAL_MS));
+            poll_due.store(true, std::memory_order_relaxed);
+        }
+    });
+    // Without a thread every check asks the outside world.
+    if (ticker.joinable()) ticker.detach();
 }
 
 constexpr long REFRESH_INTERVAL_MS = 40;  // how often a drawing in progress is shown

@@ -170,7 +170,7 @@ bool open_with(SlideFile& slide, std::FILE* stream, bool read_ahead) {
 bool open_slide(SlideFile& slide, std::FILE* stream) { return open_with(slide, stream, false); }
 bool open_slide_read_ahead(SlideFile& slide, std::FILE* stream) { return open_with(slide, stream, true); }
 
-SlideRead read_slide_record(SlideFile& slide, SlideRecord& record) {
+SlideRead read_slide_record_stepwise(SlideFile& slide, SlideRecord& record) {
     if (slide.finished) return SlideRead::Truncated;
     std::uint8_t head[2];
     if (!read_head(slide, head)) return stop(slide, SlideRead::Truncated);

@@ -86,8 +86,59 @@ bool open_slide(SlideFile& slide, std::FILE* stream);
 // reads the slide to its end (the converters).
 bool open_slide_read_ahead(SlideFile& slide, std::FILE* stream);
 
+// The next record, field by field: every kind, and records that cross the end
+// of a block or follow a fill.
+SlideRead read_slide_record_stepwise(SlideFile& slide, SlideRecord& record);
+
 // The next record. After End, Truncated or BadFill every further read gives the same.
-SlideRead read_slide_record(SlideFile& slide, SlideRecord& record);
+// Reading ahead, a vector or colour record that lies whole in the block (nearly
+// every record of a slide) is decoded here in one step.
+inline SlideRead read_slide_record(SlideFile& slide, SlideRecord& record) {
+    if (slide.block_end - slide.block_at < 8 || slide.has_pending || slide.finished) {
+        return read_slide_record_stepwise(slide, record);
+    }
+    const std::uint8_t* p = slide.block.data() + slide.block_at;
+    const bool big = slide.header.big_endian;
+    auto word = [p, big](int at) {
+        return static_cast<std::int16_t>(big ? (p[at] << 8) | p[at + 1] : p[at] | (p[at + 1] << 8));
+    };
+    auto offset = [](std::int16_t base, std::uint8_t delta) {
+        return static_cast<std::int16_t>(base + static_cast<std::int8_t>(delta));
+    };
+    const std::int16_t head = word(0);
+    const auto kind = static_cast<std::uint8_t>(static_cast<std::uint16_t>(head) >> 8);
+    const auto low = static_cast<std::uint8_t>(head);
+    if (kind < KIND_OFFSET_VECTOR) {
+        record.kind = RecordKind::Vector;
+        record.from = {head, word(2)};
+        record.to = {word(4), word(6)};
+        slide.last = record.from;
+        slide.block_at += 8;
+        return SlideRead::Record;
+    }
+    switch (kind) {
+        case KIND_OFFSET_VECTOR:
+            record.kind = RecordKind::OffsetVector;
+            record.from = {offset(slide.last.x, low), offset(slide.last.y, p[2])};
+            record.to = {offset(slide.last.x, p[3]), offset(slide.last.y, p[4])};
+            slide.last = record.from;
+            slide.block_at += 5;
+            return SlideRead::Record;
+        case KIND_COMMON_ENDPOINT:
+            record.kind = RecordKind::CommonEndpoint;
+            record.from = slide.last;
+            record.to = {offset(slide.last.x, low), offset(slide.last.y, p[2])};
+            slide.last = record.to;
+            slide.block_at += 3;
+            return SlideRead::Record;
+        case KIND_COLOUR:
+            record.kind = RecordKind::Colour;
+            record.colour = low;
+            slide.block_at += 2;
+            return SlideRead::Record;
+        default: return read_slide_record_stepwise(slide, record);
+    }
+}
 
 // Decodes a header from its bytes (at least `length` of them); false when short.
 bool decode_slide_header(const std::uint8_t* bytes, std::size_t length, SlideHeader& header);
