@@ -1,7 +1,9 @@
 // Converts a slide of 1,000,000 vectors to ASCII DXF, binary DXF and HPGL (plain
 // and with End Point and Pen Order) and sets each time beside the time dd takes
 // to write the same number of bytes from /dev/zero (wall and CPU time, each the
-// best of three), with the goal of each ratio.
+// best of five), with the goal of each ratio. Both write a new file each time:
+// replacing a file's contents makes ext4 write the old ones out first, which
+// would only add noise. `convert_bench NAME...` runs the conversions named.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -42,6 +44,7 @@ template <typename Convert>
 Timing best_of(int rounds, const fs::path& slide, const fs::path& output, Convert convert) {
     Timing best;
     for (int round = 0; round < rounds; ++round) {
+        fs::remove(output);
         auto start = std::chrono::steady_clock::now();
         double cpu_start = cpu_seconds(RUSAGE_SELF);
         std::FILE* in = std::fopen(slide.c_str(), "rb");
@@ -66,6 +69,7 @@ Timing dd_seconds(int rounds, const fs::path& output, std::uintmax_t bytes) {
                           " iflag=count_bytes status=none";
     Timing best;
     for (int round = 0; round < rounds; ++round) {
+        fs::remove(output);
         auto start = std::chrono::steady_clock::now();
         double cpu_start = cpu_seconds(RUSAGE_CHILDREN);
         if (std::system(command.c_str()) != 0) std::exit(1);
@@ -77,9 +81,9 @@ Timing dd_seconds(int rounds, const fs::path& output, std::uintmax_t bytes) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const long vectors = 1000000;
-    const int rounds = 3;
+    const int rounds = 5;
     fs::path dir = fs::temp_directory_path() / "navora_convert_bench";
     fs::create_directories(dir);
     fs::path slide = dir / "BENCH.SLD", output = dir / "BENCH.OUT", zeros = dir / "ZEROS.OUT";
@@ -117,6 +121,12 @@ int main() {
     const double goals[] = {2.0, 1.5, 1.5, 3.0, 3.0, 3.0};
     int index = 0;
     for (const Case& c : cases) {
+        bool wanted = argc == 1;
+        for (int i = 1; i < argc; ++i) wanted = wanted || std::string(argv[i]) == c.name;
+        if (!wanted) {
+            ++index;
+            continue;
+        }
         Timing timing = best_of(rounds, slide, output, [&](std::FILE* in, navora::OutputBlock& out, navora::Progress& p) {
             return c.dxf ? navora::convert_to_dxf(in, out, c.binary, p)
                          : navora::convert_to_hpgl(in, out, c.pen_order, c.end_point, p);

@@ -1,6 +1,7 @@
 // Slides to DXF: every vector becomes a LINE, every solid fill the closed outline
 // of its polygon, and the slide's colours become the layers 1 to 16. ASCII and
 // binary files carry the same groups in the same order.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -47,9 +48,13 @@ void group_integer(OutputBlock& out, int code, std::int16_t value) {
 }
 
 char* put_real(char* at, int code, double value) {
+    *at++ = static_cast<char>(code);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &value, 8);
+        return at + 8;
+    }
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    *at++ = static_cast<char>(code);
     for (int i = 0; i < 8; ++i) *at++ = static_cast<char>(bits >> (8 * i));
     return at;
 }
@@ -135,25 +140,18 @@ void write_tables(OutputBlock& out, bool binary, Progress& progress) {
     progress_add(progress, 4);
 }
 
-// A text of fixed length, without its closing zero.
-template <std::size_t N>
-char* append(char* at, const char (&text)[N]) {
-    std::memcpy(at, text, N - 1);
-    return at + (N - 1);
-}
-
 struct LineWriter {
     OutputBlock& out;
     bool binary;
     double y_factor;  // slide_y_factor of the header
+    ScaledY scale_y;  // by the same factor
 };
 
 // One LINE entity. ASCII coordinates are integers, y × the y factor truncated
 // toward zero; binary ones are reals, the products kept whole.
 void write_line(LineWriter& writer, int layer, SlidePoint from, SlidePoint to) {
     OutputBlock& out = writer.out;
-    char* start = output_room(out, 128);
-    char* at = start;
+    char* at = output_room(out, 128);
     if (writer.binary) {
         at = append(at, "\0LINE\0\x08");
         at = format_decimal(at, layer);
@@ -168,15 +166,14 @@ void write_line(LineWriter& writer, int layer, SlidePoint from, SlidePoint to) {
         at = append(at, "\r\n10\r\n");
         at = format_decimal(at, from.x);
         at = append(at, "\r\n20\r\n");
-        at = format_decimal(at, scaled_y(from.y, writer.y_factor));
+        at = format_decimal(at, writer.scale_y(from.y));
         at = append(at, "\r\n11\r\n");
         at = format_decimal(at, to.x);
         at = append(at, "\r\n21\r\n");
-        at = format_decimal(at, scaled_y(to.y, writer.y_factor));
+        at = format_decimal(at, writer.scale_y(to.y));
         at = append(at, "\r\n");
     }
-    out.used += static_cast<std::size_t>(at - start);
-    if (out.used >= OutputBlock::SIZE) flush_output(out);
+    commit_output(out, at);
 }
 
 }  // namespace
@@ -186,10 +183,16 @@ ConvertEnd convert_to_dxf(std::FILE* stream, OutputBlock& out, bool binary, Prog
 
     SlideFile slide;
     if (!open_slide_read_ahead(slide, stream)) return ConvertEnd::Truncated;
-    LineWriter writer{out, binary, slide_y_factor(slide.header)};
+    const double y_factor = slide_y_factor(slide.header);
+    LineWriter writer{out, binary, y_factor, ScaledY(binary ? 1.0 : y_factor)};
     int layer = 0;
     SlideRecord record;
     for (;;) {
+        // Runs of vectors straight from the slide's bytes, then whatever follows them.
+        read_slide_vectors(slide, [&writer, &progress, layer](SlidePoint from, SlidePoint to) {
+            write_line(writer, layer, from, to);
+            progress_add(progress, 1);
+        });
         SlideRead read = read_slide_record(slide, record);
         if (read == SlideRead::End) break;
         if (read != SlideRead::Record) return damage_of(read);

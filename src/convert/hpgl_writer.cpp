@@ -2,6 +2,9 @@
 // slide colour, and pen-up and pen-down moves for every vector and the outline
 // of every fill. End Point joins connected vectors and draws each from its
 // nearer end; Pen Order plots one pen per pass over the slide.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -26,19 +29,19 @@ struct Plotter {
     OutputBlock& out;
     Progress& progress;
     bool end_point;
-    double y_factor;  // slide_y_factor of the header; End Point distances ignore it
+    ScaledY scale_y;  // by slide_y_factor of the header; End Point distances ignore it
     SlidePoint pen_position;  // where the pen stands (End Point)
     SlidePoint pending;       // from-point of the vector about to be drawn (End Point)
     bool pen_down = false;
 };
 
-void put_point(Plotter& plotter, SlidePoint point) {
-    char* start = output_room(plotter.out, 32);
-    char* at = format_decimal(start, point.x);
+// "x,y;" of a point, y scaled.
+char* put_point(char* at, SlidePoint point, const ScaledY& scale_y) {
+    at = format_decimal(at, point.x);
     *at++ = ',';
-    at = format_decimal(at, scaled_y(point.y, plotter.y_factor));
+    at = format_decimal(at, scale_y(point.y));
     *at++ = ';';
-    plotter.out.used += static_cast<std::size_t>(at - start);
+    return at;
 }
 
 // A command, counted; command_at adds the point that it takes.
@@ -47,16 +50,48 @@ void command(Plotter& plotter, std::string_view text, long count) {
     progress_add(plotter.progress, count);
 }
 
-void command_at(Plotter& plotter, std::string_view text, SlidePoint point, long count) {
-    put_text(plotter.out, text);
-    put_point(plotter, point);
-    if (plotter.out.used >= OutputBlock::SIZE) flush_output(plotter.out);
+template <std::size_t N>
+void command_at(Plotter& plotter, const char (&text)[N], SlidePoint point, long count) {
+    char* at = append(output_room(plotter.out, 32), text);
+    commit_output(plotter.out, put_point(at, point, plotter.scale_y));
     progress_add(plotter.progress, count);
 }
 
 long squared_distance(SlidePoint a, SlidePoint b) {
     long dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
+}
+
+// A vector as it comes: pen up to its start, pen down to its end. Most of a
+// plot is this, so it is written in one piece.
+void plot_vector(Plotter& plotter, SlidePoint from, SlidePoint to) {
+    char* at = append(output_room(plotter.out, 64), "PU;PA");
+    at = put_point(at, from, plotter.scale_y);
+    at = append(at, "PD;PA");
+    commit_output(plotter.out, put_point(at, to, plotter.scale_y));
+    progress_add(plotter.progress, 4);
+}
+
+// The vectors that follow in the slide's block, each plotted as plot_vector
+// does, through a cursor of its own: the bulk of a plain plot.
+void plot_vectors(Plotter& plotter, SlideFile& slide) {
+    OutputBlock& out = plotter.out;
+    const ScaledY& scale_y = plotter.scale_y;
+    char* at = out.bytes.data() + out.used;
+    char* end = out.bytes.data() + OutputBlock::SIZE;  // a vector needs less than the slack past it
+    long commands = 0;
+    read_slide_vectors(slide, [&](SlidePoint from, SlidePoint to) {
+        at = put_point(append(at, "PU;PA"), from, scale_y);
+        at = put_point(append(at, "PD;PA"), to, scale_y);
+        commands += 4;
+        if (at >= end) {
+            commit_output(out, at);
+            at = out.bytes.data() + out.used;
+            end = out.bytes.data() + OutputBlock::SIZE;
+        }
+    });
+    commit_output(out, at);
+    progress_add(plotter.progress, commands);
 }
 
 void move_to(Plotter& plotter, SlidePoint point) {
@@ -67,6 +102,8 @@ void move_to(Plotter& plotter, SlidePoint point) {
     }
 }
 
+// End Point: the pen goes to the nearer end of the pending vector unless it
+// stands there already, then draws to the other end.
 void draw_to(Plotter& plotter, SlidePoint to) {
     if (!plotter.end_point) {
         command_at(plotter, "PD;PA", to, 2);
@@ -75,19 +112,35 @@ void draw_to(Plotter& plotter, SlidePoint to) {
     SlidePoint from = plotter.pending;
     SlidePoint& pen = plotter.pen_position;
     if (squared_distance(to, pen) < squared_distance(from, pen)) std::swap(from, to);  // start at the nearer end
+    char* at = output_room(plotter.out, 64);
+    long count = 1;
     if (!(from == pen)) {
         if (plotter.pen_down) {
-            command(plotter, "PU;", 1);
+            at = append(at, "PU;");
             plotter.pen_down = false;
+            ++count;
         }
-        command_at(plotter, "PA", from, 1);
+        at = put_point(append(at, "PA"), from, plotter.scale_y);
+        ++count;
     }
     if (!plotter.pen_down) {
-        command(plotter, "PD;", 1);
+        at = append(at, "PD;");
         plotter.pen_down = true;
+        ++count;
     }
-    command_at(plotter, "PA", to, 1);
+    commit_output(plotter.out, put_point(append(at, "PA"), to, plotter.scale_y));
+    progress_add(plotter.progress, count);
     plotter.pen_position = plotter.pending = to;
+}
+
+// A vector of the slide, with or without End Point.
+void plot_line(Plotter& plotter, SlidePoint from, SlidePoint to) {
+    if (plotter.end_point) {
+        plotter.pending = from;
+        draw_to(plotter, to);
+    } else {
+        plot_vector(plotter, from, to);
+    }
 }
 
 // A fill's first vertex always lifts the pen and moves there.
@@ -110,6 +163,56 @@ struct Pass {
     bool drawing = false;
 };
 
+// What the passes know of each other: with Pen Order each pen is plotted in
+// the first pass that meets it, and another pass follows while a pen is left.
+struct PenPasses {
+    bool by_pen = false;
+    bool done[PEN_COUNT] = {};
+    bool another = true;
+};
+
+void plot_record(Plotter& plotter, Pass& pass, PenPasses& pens, const SlideRecord& record) {
+    switch (record.kind) {
+        case RecordKind::Vector:
+        case RecordKind::OffsetVector:
+        case RecordKind::CommonEndpoint:
+            // A common-endpoint vector starts at the last point: the decoder gives it as `from`.
+            if (pass.drawing) plot_line(plotter, record.from, record.to);
+            break;
+        case RecordKind::SolidFill: {
+            const SlidePoint* v = record.vertices;
+            int n = record.vertex_count;
+            start_fill(plotter, v[0]);
+            if (!pass.drawing) break;
+            for (int i = 1; i < n; ++i) draw_to(plotter, v[i]);
+            move_to(plotter, v[n - 1]);
+            draw_to(plotter, v[0]);
+            break;
+        }
+        case RecordKind::Colour: {
+            int pen = record.colour;
+            while (pen > 6) pen -= 6;
+            if (!pens.by_pen) {
+                pass.drawing = true;
+                pass.current_pen = pen;
+                select_pen(plotter, pen);
+            } else if (pass.current_pen == 0 && !pens.done[pen]) {
+                pass.drawing = true;
+                pass.current_pen = pen;
+                pens.done[pen] = true;
+                select_pen(plotter, pen);
+            } else if (pass.current_pen != 0 && pen != pass.current_pen) {
+                pass.drawing = false;
+                if (!pens.done[pen]) pens.another = true;
+            } else {
+                pass.drawing = pass.current_pen != 0;
+            }
+            break;
+        }
+        case RecordKind::End: break;
+    }
+}
+
 long truncated(double value) {
     if (!(value == value)) return 0;
     if (value >= 2147483647.0) return 2147483647;
@@ -120,7 +223,7 @@ long truncated(double value) {
 void write_scaling(Plotter& plotter, const SlideHeader& header) {
     // Slide units per plotter unit, in single precision as the plotter driver kept it.
     auto sx = static_cast<float>(PLOT_WIDTH / header.high_x);
-    auto sy = static_cast<float>(PLOT_HEIGHT / (header.high_y * plotter.y_factor));
+    auto sy = static_cast<float>(PLOT_HEIGHT / (header.high_y * plotter.scale_y.factor()));
     float scale = sx < sy ? sx : sy;
     put_text(plotter.out, "IN;SC0,");
     put_decimal(plotter.out, truncated(PLOT_WIDTH / scale));
@@ -138,7 +241,28 @@ struct KeptRecord {
     SlidePoint a, b;
 };
 
-void keep_record(const SlideRecord& record, std::vector<KeptRecord>& kept) {
+// The kept records in runs, each started by a colour record (the first run
+// perhaps not): under one colour a pass either plots every record or none but
+// the first vertex of each fill, so a run without fills under another pen is
+// passed over whole.
+struct KeptRun {
+    std::size_t first;
+    bool has_fill;
+};
+
+struct KeptSlide {
+    std::vector<KeptRecord> records;
+    std::vector<KeptRun> runs{{0, false}};
+};
+
+void keep_vector(SlidePoint from, SlidePoint to, KeptSlide& slide) {
+    slide.records.push_back({RecordKind::Vector, 0, 0, from, to});
+}
+
+void keep_record(const SlideRecord& record, KeptSlide& slide) {
+    std::vector<KeptRecord>& kept = slide.records;
+    if (record.kind == RecordKind::Colour) slide.runs.push_back({kept.size(), false});
+    if (record.kind == RecordKind::SolidFill) slide.runs.back().has_fill = true;
     if (record.kind != RecordKind::SolidFill) {
         kept.push_back({record.kind, record.colour, 0, record.from, record.to});
         return;
@@ -148,8 +272,7 @@ void keep_record(const SlideRecord& record, std::vector<KeptRecord>& kept) {
     for (int i = 2; i < n; i += 2) kept.push_back({record.kind, 0, 0, record.vertices[i], i + 1 < n ? record.vertices[i + 1] : SlidePoint{}});
 }
 
-bool next_kept_record(const std::vector<KeptRecord>& kept, std::size_t& at, SlideRecord& record) {
-    if (at >= kept.size()) return false;
+void next_kept_record(const std::vector<KeptRecord>& kept, std::size_t& at, SlideRecord& record) {
     const KeptRecord& first = kept[at++];
     record.kind = first.kind;
     record.colour = first.colour;
@@ -166,81 +289,67 @@ bool next_kept_record(const std::vector<KeptRecord>& kept, std::size_t& at, Slid
             if (i + 1 < n) record.vertices[i + 1] = more.b;
         }
     }
-    return true;
+}
+
+// Room for the records of the slide in `stream`, a record being at least two
+// bytes: reserved, not touched, so the memory is only taken as it is used.
+std::size_t estimated_records(std::FILE* stream) {
+    struct stat about {};
+    if (::fstat(::fileno(stream), &about) != 0 || about.st_size <= 0) return 0;
+    return std::min<std::size_t>(static_cast<std::size_t>(about.st_size) / 2, std::size_t{1} << 26);
 }
 
 }  // namespace
 
 ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, bool join_ends, Progress& progress) {
-    Plotter plotter{out, progress, join_ends, 1.0, {}, {}, false};
+    Plotter plotter{out, progress, join_ends, ScaledY(1.0), {}, {}, false};
     // Plotter on; XON/XOFF handshake with blocks of 81 bytes, DC1 as XON, DC3 as XOFF.
     command(plotter, "\x1b.(;\x1b.I81;;17:\x1b.N;19:", 3);
 
     SlideFile slide;
     if (!open_slide_read_ahead(slide, stream)) return ConvertEnd::Truncated;
-    plotter.y_factor = slide_y_factor(slide.header);
+    plotter.scale_y = ScaledY(slide_y_factor(slide.header));
     write_scaling(plotter, slide.header);
 
-    bool pen_done[PEN_COUNT] = {};
-    bool another_pass = true;
-    // Pen Order: the first pass keeps the records it decodes, and the passes
-    // of the other pens go over them: the slide is decoded once.
-    std::vector<KeptRecord> kept;
-    for (bool first = true; another_pass; first = false) {
-        another_pass = false;
-        std::size_t replay = 0;
-        Pass pass;
-        SlideRecord record;
-        for (;;) {
-            if (first) {
-                SlideRead read = read_slide_record(slide, record);
-                if (read == SlideRead::End) break;
-                if (read != SlideRead::Record) return damage_of(read);
-                if (by_pen) keep_record(record, kept);
-            } else if (!next_kept_record(kept, replay, record)) {
-                break;
-            }
-            switch (record.kind) {
-                case RecordKind::Vector:
-                case RecordKind::OffsetVector:
-                case RecordKind::CommonEndpoint:
-                    // A common-endpoint vector starts at the last point: the decoder gives it as `from`.
-                    if (pass.drawing) {
-                        move_to(plotter, record.from);
-                        draw_to(plotter, record.to);
-                    }
-                    break;
-                case RecordKind::SolidFill: {
-                    const SlidePoint* v = record.vertices;
-                    int n = record.vertex_count;
-                    start_fill(plotter, v[0]);
-                    if (!pass.drawing) break;
-                    for (int i = 1; i < n; ++i) draw_to(plotter, v[i]);
-                    move_to(plotter, v[n - 1]);
-                    draw_to(plotter, v[0]);
-                    break;
-                }
-                case RecordKind::Colour: {
-                    int pen = record.colour;
-                    while (pen > 6) pen -= 6;
-                    if (!by_pen) {
-                        pass.drawing = true;
-                        pass.current_pen = pen;
-                        select_pen(plotter, pen);
-                    } else if (pass.current_pen == 0 && !pen_done[pen]) {
-                        pass.drawing = true;
-                        pass.current_pen = pen;
-                        pen_done[pen] = true;
-                        select_pen(plotter, pen);
-                    } else if (pass.current_pen != 0 && pen != pass.current_pen) {
-                        pass.drawing = false;
-                        if (!pen_done[pen]) another_pass = true;
-                    } else {
-                        pass.drawing = pass.current_pen != 0;
-                    }
-                    break;
-                }
-                case RecordKind::End: break;
+    PenPasses pens;
+    pens.by_pen = by_pen;
+    pens.another = false;
+    // The first pass decodes the slide; with Pen Order it keeps the records,
+    // and the passes of the other pens go over them: the slide is decoded once.
+    KeptSlide kept;
+    if (by_pen) kept.records.reserve(estimated_records(stream));
+    Pass pass;
+    SlideRecord record;
+    for (;;) {
+        // Runs of vectors straight from the slide's bytes, then whatever follows them.
+        if (by_pen) {
+            read_slide_vectors(slide, [&kept, &plotter, drawing = pass.drawing](SlidePoint from, SlidePoint to) {
+                keep_vector(from, to, kept);
+                if (drawing) plot_line(plotter, from, to);
+            });
+        } else if (pass.drawing && join_ends) {
+            read_slide_vectors(slide, [&plotter](SlidePoint from, SlidePoint to) { plot_line(plotter, from, to); });
+        } else if (pass.drawing) {
+            plot_vectors(plotter, slide);
+        }
+        if (out.failed) return ConvertEnd::WriteFailed;
+        SlideRead read = read_slide_record(slide, record);
+        if (read == SlideRead::End) break;
+        if (read != SlideRead::Record) return damage_of(read);
+        if (by_pen) keep_record(record, kept);
+        plot_record(plotter, pass, pens, record);
+    }
+    if (out.failed) return ConvertEnd::WriteFailed;
+    while (pens.another) {
+        pens.another = false;
+        pass = Pass{};
+        for (std::size_t run = 0; run < kept.runs.size(); ++run) {
+            std::size_t at = kept.runs[run].first;
+            std::size_t end = run + 1 < kept.runs.size() ? kept.runs[run + 1].first : kept.records.size();
+            while (at < end) {
+                next_kept_record(kept.records, at, record);
+                plot_record(plotter, pass, pens, record);
+                if (!pass.drawing && !kept.runs[run].has_fill) break;
             }
             if (out.failed) return ConvertEnd::WriteFailed;
         }

@@ -45,6 +45,19 @@ inline char* output_room(OutputBlock& out, std::size_t count) {
     return out.bytes.data() + out.used;
 }
 
+// Ends a piece written at output_room: the bytes up to `end` are taken.
+inline void commit_output(OutputBlock& out, char* end) {
+    out.used = static_cast<std::size_t>(end - out.bytes.data());
+    if (out.used >= OutputBlock::SIZE) flush_output(out);
+}
+
+// A text of fixed length, without its closing zero, at `at`; gives the end.
+template <std::size_t N>
+inline char* append(char* at, const char (&text)[N]) {
+    std::memcpy(at, text, N - 1);
+    return at + (N - 1);
+}
+
 inline void put_bytes(OutputBlock& out, const void* data, std::size_t count) {
     const auto* from = static_cast<const char*>(data);
     while (count > OutputBlock::SLACK) {  // a long text goes in block-sized pieces

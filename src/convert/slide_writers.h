@@ -3,7 +3,6 @@
 // the writers themselves working from an open slide to an open output.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -78,11 +77,30 @@ inline void put_decimal(OutputBlock& out, long value) {
 // the ends of the 16-bit range rather than wrapped round to the other sign).
 inline std::int16_t scaled_y(std::int16_t y, double y_factor) {
     if (y_factor == 1.0) return y;  // real slides: square pixels
-    double product = std::trunc(y * y_factor);
+    double product = y * y_factor;
     if (!(product > -32768.0)) return product != product ? 0 : -32768;
-    if (product > 32767.0) return 32767;
-    return static_cast<std::int16_t>(product);
+    if (product >= 32767.0) return 32767;
+    return static_cast<std::int16_t>(static_cast<int>(product));  // the conversion truncates
 }
+
+// scaled_y of every 16-bit y, looked up: the writers scale two of them per
+// vector. Built only when the factor is not 1.
+class ScaledY {
+   public:
+    explicit ScaledY(double y_factor) : factor_(y_factor) {
+        if (y_factor == 1.0) return;
+        table_.resize(65536);
+        for (int y = -32768; y <= 32767; ++y) table_[static_cast<std::size_t>(y + 32768)] = scaled_y(static_cast<std::int16_t>(y), y_factor);
+    }
+    std::int16_t operator()(std::int16_t y) const {
+        return table_.empty() ? y : table_[static_cast<std::size_t>(y + 32768)];
+    }
+    double factor() const { return factor_; }
+
+   private:
+    double factor_;
+    std::vector<std::int16_t> table_;
+};
 
 // ---- the running count ----------------------------------------------------------
 

@@ -90,54 +90,90 @@ bool open_slide_read_ahead(SlideFile& slide, std::FILE* stream);
 // of a block or follow a fill.
 SlideRead read_slide_record_stepwise(SlideFile& slide, SlideRecord& record);
 
-// The next record. After End, Truncated or BadFill every further read gives the same.
-// Reading ahead, a vector or colour record that lies whole in the block (nearly
-// every record of a slide) is decoded here in one step.
-inline SlideRead read_slide_record(SlideFile& slide, SlideRecord& record) {
-    if (slide.block_end - slide.block_at < 8 || slide.has_pending || slide.finished) {
-        return read_slide_record_stepwise(slide, record);
-    }
-    const std::uint8_t* p = slide.block.data() + slide.block_at;
-    const bool big = slide.header.big_endian;
-    auto word = [p, big](int at) {
-        return static_cast<std::int16_t>(big ? (p[at] << 8) | p[at + 1] : p[at] | (p[at + 1] << 8));
+// A vector record of any kind at `p`, with at least 8 bytes there: its ends
+// (absolute, from `last`, which it moves on) and its length in bytes; 0 for a
+// record of another kind.
+inline int decode_vector_at(const std::uint8_t* p, bool big_endian, SlidePoint& last, RecordKind& kind,
+                            SlidePoint& from, SlidePoint& to) {
+    auto word = [p, big_endian](int at) {
+        return static_cast<std::int16_t>(big_endian ? (p[at] << 8) | p[at + 1] : p[at] | (p[at + 1] << 8));
     };
     auto offset = [](std::int16_t base, std::uint8_t delta) {
         return static_cast<std::int16_t>(base + static_cast<std::int8_t>(delta));
     };
     const std::int16_t head = word(0);
-    const auto kind = static_cast<std::uint8_t>(static_cast<std::uint16_t>(head) >> 8);
+    const auto type = static_cast<std::uint8_t>(static_cast<std::uint16_t>(head) >> 8);
     const auto low = static_cast<std::uint8_t>(head);
-    if (kind < KIND_OFFSET_VECTOR) {
-        record.kind = RecordKind::Vector;
-        record.from = {head, word(2)};
-        record.to = {word(4), word(6)};
-        slide.last = record.from;
-        slide.block_at += 8;
+    if (type < KIND_OFFSET_VECTOR) {
+        kind = RecordKind::Vector;
+        from = {head, word(2)};
+        to = {word(4), word(6)};
+        last = from;
+        return 8;
+    }
+    if (type == KIND_OFFSET_VECTOR) {
+        kind = RecordKind::OffsetVector;
+        from = {offset(last.x, low), offset(last.y, p[2])};
+        to = {offset(last.x, p[3]), offset(last.y, p[4])};
+        last = from;
+        return 5;
+    }
+    if (type == KIND_COMMON_ENDPOINT) {
+        kind = RecordKind::CommonEndpoint;
+        from = last;
+        to = {offset(last.x, low), offset(last.y, p[2])};
+        last = to;
+        return 3;
+    }
+    return 0;
+}
+
+// Whether records can be decoded straight from the read-ahead block.
+inline bool block_ready(const SlideFile& slide) {
+    return slide.block_end - slide.block_at >= 8 && !slide.has_pending && !slide.finished;
+}
+
+// The next record. After End, Truncated or BadFill every further read gives the same.
+// Reading ahead, a vector or colour record that lies whole in the block (nearly
+// every record of a slide) is decoded here in one step.
+inline SlideRead read_slide_record(SlideFile& slide, SlideRecord& record) {
+    if (!block_ready(slide)) return read_slide_record_stepwise(slide, record);
+    const std::uint8_t* p = slide.block.data() + slide.block_at;
+    if (int length = decode_vector_at(p, slide.header.big_endian, slide.last, record.kind, record.from, record.to)) {
+        slide.block_at += static_cast<std::size_t>(length);
         return SlideRead::Record;
     }
-    switch (kind) {
-        case KIND_OFFSET_VECTOR:
-            record.kind = RecordKind::OffsetVector;
-            record.from = {offset(slide.last.x, low), offset(slide.last.y, p[2])};
-            record.to = {offset(slide.last.x, p[3]), offset(slide.last.y, p[4])};
-            slide.last = record.from;
-            slide.block_at += 5;
-            return SlideRead::Record;
-        case KIND_COMMON_ENDPOINT:
-            record.kind = RecordKind::CommonEndpoint;
-            record.from = slide.last;
-            record.to = {offset(slide.last.x, low), offset(slide.last.y, p[2])};
-            slide.last = record.to;
-            slide.block_at += 3;
-            return SlideRead::Record;
-        case KIND_COLOUR:
-            record.kind = RecordKind::Colour;
-            record.colour = low;
-            slide.block_at += 2;
-            return SlideRead::Record;
-        default: return read_slide_record_stepwise(slide, record);
+    if (p[slide.header.big_endian ? 0 : 1] == KIND_COLOUR) {
+        record.kind = RecordKind::Colour;
+        record.colour = p[slide.header.big_endian ? 1 : 0];
+        slide.block_at += 2;
+        return SlideRead::Record;
     }
+    return read_slide_record_stepwise(slide, record);
+}
+
+// Reading ahead: the vector records (of any kind) that follow, as long as they
+// lie whole in the block, each handed to `each(from, to)` as it is decoded.
+// Stops before any other record, which read_slide_record then gives; a writer
+// goes through the bulk of a slide here without a record in between.
+template <typename Each>
+inline void read_slide_vectors(SlideFile& slide, Each&& each) {
+    if (!block_ready(slide)) return;
+    const std::uint8_t* const start = slide.block.data();
+    const std::uint8_t* p = start + slide.block_at;
+    const std::uint8_t* const last_start = start + slide.block_end - 8;
+    const bool big_endian = slide.header.big_endian;
+    SlidePoint last = slide.last;
+    RecordKind kind;
+    SlidePoint from, to;
+    while (p <= last_start) {
+        int length = decode_vector_at(p, big_endian, last, kind, from, to);
+        if (length == 0) break;
+        p += length;
+        each(from, to);
+    }
+    slide.last = last;
+    slide.block_at = static_cast<std::size_t>(p - start);
 }
 
 // Decodes a header from its bytes (at least `length` of them); false when short.
