@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -62,28 +63,55 @@ long squared_distance(SlidePoint a, SlidePoint b) {
     return dx * dx + dy * dy;
 }
 
-// A vector as it comes: pen up to its start, pen down to its end. Most of a
-// plot is this, so it is written in one piece.
-void plot_vector(Plotter& plotter, SlidePoint from, SlidePoint to) {
-    char* at = append(output_room(plotter.out, 64), "PU;PA");
-    at = put_point(at, from, plotter.scale_y);
-    at = append(at, "PD;PA");
-    commit_output(plotter.out, put_point(at, to, plotter.scale_y));
-    progress_add(plotter.progress, 4);
+// A vector as it comes: pen up to its start, pen down to its end. Gives the
+// end of what it wrote; counts its commands.
+char* put_vector(char* at, SlidePoint from, SlidePoint to, const ScaledY& scale_y, long& commands) {
+    at = put_point(append(at, "PU;PA"), from, scale_y);
+    commands += 4;
+    return put_point(append(at, "PD;PA"), to, scale_y);
 }
 
-// The vectors that follow in the slide's block, each plotted as plot_vector
-// does, through a cursor of its own: the bulk of a plain plot.
-void plot_vectors(Plotter& plotter, SlideFile& slide) {
+// End Point: the pen goes to the nearer end of the vector unless it stands
+// there already, then draws to the other end.
+char* put_joined(char* at, SlidePoint from, SlidePoint to, Plotter& plotter, long& commands) {
+    SlidePoint& pen = plotter.pen_position;
+    // Start at the nearer end. Which end that is cannot be foreseen, so the
+    // ends are chosen by arithmetic rather than by a branch.
+    auto from_bits = std::bit_cast<std::uint32_t>(from), to_bits = std::bit_cast<std::uint32_t>(to);
+    std::uint32_t flip = (from_bits ^ to_bits) & (0u - std::uint32_t{squared_distance(to, pen) < squared_distance(from, pen)});
+    from = std::bit_cast<SlidePoint>(from_bits ^ flip);
+    to = std::bit_cast<SlidePoint>(to_bits ^ flip);
+    if (!(from == pen)) {
+        if (plotter.pen_down) {
+            at = append(at, "PU;");
+            plotter.pen_down = false;
+            ++commands;
+        }
+        at = put_point(append(at, "PA"), from, plotter.scale_y);
+        ++commands;
+    }
+    if (!plotter.pen_down) {
+        at = append(at, "PD;");
+        plotter.pen_down = true;
+        ++commands;
+    }
+    ++commands;
+    plotter.pen_position = plotter.pending = to;
+    return put_point(append(at, "PA"), to, plotter.scale_y);
+}
+
+// Plots the vectors that `source` hands to the function it is given, through
+// a cursor of its own: the bulk of a plot is this.
+template <typename Source>
+void plot_in_bulk(Plotter& plotter, Source&& source) {
     OutputBlock& out = plotter.out;
     const ScaledY& scale_y = plotter.scale_y;
+    const bool join = plotter.end_point;
     char* at = out.bytes.data() + out.used;
     char* end = out.bytes.data() + OutputBlock::SIZE;  // a vector needs less than the slack past it
     long commands = 0;
-    read_slide_vectors(slide, [&](SlidePoint from, SlidePoint to) {
-        at = put_point(append(at, "PU;PA"), from, scale_y);
-        at = put_point(append(at, "PD;PA"), to, scale_y);
-        commands += 4;
+    source([&](SlidePoint from, SlidePoint to) {
+        at = join ? put_joined(at, from, to, plotter, commands) : put_vector(at, from, to, scale_y, commands);
         if (at >= end) {
             commit_output(out, at);
             at = out.bytes.data() + out.used;
@@ -102,45 +130,21 @@ void move_to(Plotter& plotter, SlidePoint point) {
     }
 }
 
-// End Point: the pen goes to the nearer end of the pending vector unless it
-// stands there already, then draws to the other end.
+// The next edge of a fill; with End Point the pending point is its start.
 void draw_to(Plotter& plotter, SlidePoint to) {
     if (!plotter.end_point) {
         command_at(plotter, "PD;PA", to, 2);
         return;
     }
-    SlidePoint from = plotter.pending;
-    SlidePoint& pen = plotter.pen_position;
-    if (squared_distance(to, pen) < squared_distance(from, pen)) std::swap(from, to);  // start at the nearer end
-    char* at = output_room(plotter.out, 64);
-    long count = 1;
-    if (!(from == pen)) {
-        if (plotter.pen_down) {
-            at = append(at, "PU;");
-            plotter.pen_down = false;
-            ++count;
-        }
-        at = put_point(append(at, "PA"), from, plotter.scale_y);
-        ++count;
-    }
-    if (!plotter.pen_down) {
-        at = append(at, "PD;");
-        plotter.pen_down = true;
-        ++count;
-    }
-    commit_output(plotter.out, put_point(append(at, "PA"), to, plotter.scale_y));
-    progress_add(plotter.progress, count);
-    plotter.pen_position = plotter.pending = to;
+    long commands = 0;
+    char* at = put_joined(output_room(plotter.out, 64), plotter.pending, to, plotter, commands);
+    commit_output(plotter.out, at);
+    progress_add(plotter.progress, commands);
 }
 
 // A vector of the slide, with or without End Point.
 void plot_line(Plotter& plotter, SlidePoint from, SlidePoint to) {
-    if (plotter.end_point) {
-        plotter.pending = from;
-        draw_to(plotter, to);
-    } else {
-        plot_vector(plotter, from, to);
-    }
+    plot_in_bulk(plotter, [from, to](auto&& plot) { plot(from, to); });
 }
 
 // A fill's first vertex always lifts the pen and moves there.
@@ -255,6 +259,10 @@ struct KeptSlide {
     std::vector<KeptRun> runs{{0, false}};
 };
 
+bool is_vector(RecordKind kind) {
+    return kind == RecordKind::Vector || kind == RecordKind::OffsetVector || kind == RecordKind::CommonEndpoint;
+}
+
 void keep_vector(SlidePoint from, SlidePoint to, KeptSlide& slide) {
     slide.records.push_back({RecordKind::Vector, 0, 0, from, to});
 }
@@ -321,22 +329,19 @@ ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, boo
     Pass pass;
     SlideRecord record;
     for (;;) {
-        // Runs of vectors straight from the slide's bytes, then whatever follows them.
-        if (by_pen) {
-            read_slide_vectors(slide, [&kept, &plotter, drawing = pass.drawing](SlidePoint from, SlidePoint to) {
-                keep_vector(from, to, kept);
-                if (drawing) plot_line(plotter, from, to);
-            });
-        } else if (pass.drawing && join_ends) {
-            read_slide_vectors(slide, [&plotter](SlidePoint from, SlidePoint to) { plot_line(plotter, from, to); });
-        } else if (pass.drawing) {
-            plot_vectors(plotter, slide);
+        // Runs of vectors straight from the slide's bytes, then whatever follows
+        // them. No pass plots again a run that an earlier pass plotted, so the
+        // vectors plotted now are not kept; only the others are.
+        if (pass.drawing) {
+            plot_in_bulk(plotter, [&slide](auto&& plot) { read_slide_vectors(slide, plot); });
+        } else if (by_pen) {
+            read_slide_vectors(slide, [&kept](SlidePoint from, SlidePoint to) { keep_vector(from, to, kept); });
         }
         if (out.failed) return ConvertEnd::WriteFailed;
         SlideRead read = read_slide_record(slide, record);
         if (read == SlideRead::End) break;
         if (read != SlideRead::Record) return damage_of(read);
-        if (by_pen) keep_record(record, kept);
+        if (by_pen && !(pass.drawing && is_vector(record.kind))) keep_record(record, kept);
         plot_record(plotter, pass, pens, record);
     }
     if (out.failed) return ConvertEnd::WriteFailed;
@@ -347,6 +352,12 @@ ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, boo
             std::size_t at = kept.runs[run].first;
             std::size_t end = run + 1 < kept.runs.size() ? kept.runs[run + 1].first : kept.records.size();
             while (at < end) {
+                if (pass.drawing && is_vector(kept.records[at].kind)) {
+                    plot_in_bulk(plotter, [&](auto&& plot) {
+                        for (; at < end && is_vector(kept.records[at].kind); ++at) plot(kept.records[at].a, kept.records[at].b);
+                    });
+                    continue;
+                }
                 next_kept_record(kept.records, at, record);
                 plot_record(plotter, pass, pens, record);
                 if (!pass.drawing && !kept.runs[run].has_fill) break;
