@@ -26,18 +26,23 @@ constexpr int PEN_COUNT = 7;  // pen 0 (none) and pens 1 to 6
 constexpr double PLOT_WIDTH = 10000.0;  // the plotting area in plotter units
 constexpr double PLOT_HEIGHT = 7200.0;
 
+// Where the pen stands and whether it is down (End Point).
+struct PenState {
+    SlidePoint position;
+    bool down = false;
+};
+
 struct Plotter {
     OutputBlock& out;
     Progress& progress;
     bool end_point;
     ScaledY scale_y;  // by slide_y_factor of the header; End Point distances ignore it
-    SlidePoint pen_position;  // where the pen stands (End Point)
-    SlidePoint pending;       // from-point of the vector about to be drawn (End Point)
-    bool pen_down = false;
+    SlidePoint pending;  // from-point of the vector about to be drawn (End Point)
+    PenState pen;
 };
 
 // "x,y;" of a point, y scaled.
-char* put_point(char* at, SlidePoint point, const ScaledY& scale_y) {
+[[gnu::always_inline]] inline char* put_point(char* at, SlidePoint point, const ScaledY& scale_y) {
     at = format_decimal(at, point.x);
     *at++ = ',';
     at = format_decimal(at, scale_y(point.y));
@@ -65,39 +70,39 @@ long squared_distance(SlidePoint a, SlidePoint b) {
 
 // A vector as it comes: pen up to its start, pen down to its end. Gives the
 // end of what it wrote; counts its commands.
-char* put_vector(char* at, SlidePoint from, SlidePoint to, const ScaledY& scale_y, long& commands) {
+[[gnu::always_inline]] inline char* put_vector(char* at, SlidePoint from, SlidePoint to, const ScaledY& scale_y, long& commands) {
     at = put_point(append(at, "PU;PA"), from, scale_y);
     commands += 4;
     return put_point(append(at, "PD;PA"), to, scale_y);
 }
 
 // End Point: the pen goes to the nearer end of the vector unless it stands
-// there already, then draws to the other end.
-char* put_joined(char* at, SlidePoint from, SlidePoint to, Plotter& plotter, long& commands) {
-    SlidePoint& pen = plotter.pen_position;
+// there already, then draws to the other end, where it then stands.
+[[gnu::always_inline]] inline char* put_joined(char* at, SlidePoint from, SlidePoint to, PenState& pen, const ScaledY& scale_y, long& commands) {
     // Start at the nearer end. Which end that is cannot be foreseen, so the
     // ends are chosen by arithmetic rather than by a branch.
     auto from_bits = std::bit_cast<std::uint32_t>(from), to_bits = std::bit_cast<std::uint32_t>(to);
-    std::uint32_t flip = (from_bits ^ to_bits) & (0u - std::uint32_t{squared_distance(to, pen) < squared_distance(from, pen)});
+    bool nearer_to = squared_distance(to, pen.position) < squared_distance(from, pen.position);
+    std::uint32_t flip = (from_bits ^ to_bits) & (0u - std::uint32_t{nearer_to});
     from = std::bit_cast<SlidePoint>(from_bits ^ flip);
     to = std::bit_cast<SlidePoint>(to_bits ^ flip);
-    if (!(from == pen)) {
-        if (plotter.pen_down) {
+    if (!(from == pen.position)) {
+        if (pen.down) {
             at = append(at, "PU;");
-            plotter.pen_down = false;
+            pen.down = false;
             ++commands;
         }
-        at = put_point(append(at, "PA"), from, plotter.scale_y);
+        at = put_point(append(at, "PA"), from, scale_y);
         ++commands;
     }
-    if (!plotter.pen_down) {
+    if (!pen.down) {
         at = append(at, "PD;");
-        plotter.pen_down = true;
+        pen.down = true;
         ++commands;
     }
     ++commands;
-    plotter.pen_position = plotter.pending = to;
-    return put_point(append(at, "PA"), to, plotter.scale_y);
+    pen.position = to;
+    return put_point(append(at, "PA"), to, scale_y);
 }
 
 // Plots the vectors that `source` hands to the function it is given, through
@@ -110,8 +115,9 @@ void plot_in_bulk(Plotter& plotter, Source&& source) {
     char* at = out.bytes.data() + out.used;
     char* end = out.bytes.data() + OutputBlock::SIZE;  // a vector needs less than the slack past it
     long commands = 0;
+    PenState pen = plotter.pen;  // here, not behind the output's bytes, so it can stay in registers
     source([&](SlidePoint from, SlidePoint to) {
-        at = join ? put_joined(at, from, to, plotter, commands) : put_vector(at, from, to, scale_y, commands);
+        at = join ? put_joined(at, from, to, pen, scale_y, commands) : put_vector(at, from, to, scale_y, commands);
         if (at >= end) {
             commit_output(out, at);
             at = out.bytes.data() + out.used;
@@ -120,6 +126,8 @@ void plot_in_bulk(Plotter& plotter, Source&& source) {
     });
     commit_output(out, at);
     progress_add(plotter.progress, commands);
+    plotter.pen = pen;
+    if (join && commands > 0) plotter.pending = pen.position;
 }
 
 void move_to(Plotter& plotter, SlidePoint point) {
@@ -137,7 +145,8 @@ void draw_to(Plotter& plotter, SlidePoint to) {
         return;
     }
     long commands = 0;
-    char* at = put_joined(output_room(plotter.out, 64), plotter.pending, to, plotter, commands);
+    char* at = put_joined(output_room(plotter.out, 64), plotter.pending, to, plotter.pen, plotter.scale_y, commands);
+    plotter.pending = plotter.pen.position;
     commit_output(plotter.out, at);
     progress_add(plotter.progress, commands);
 }
@@ -149,16 +158,16 @@ void plot_line(Plotter& plotter, SlidePoint from, SlidePoint to) {
 
 // A fill's first vertex always lifts the pen and moves there.
 void start_fill(Plotter& plotter, SlidePoint point) {
-    plotter.pen_down = false;
+    plotter.pen.down = false;
     command_at(plotter, "PU;PA", point, 2);
-    plotter.pen_position = plotter.pending = point;
+    plotter.pen.position = plotter.pending = point;
 }
 
 void select_pen(Plotter& plotter, int pen) {
     put_text(plotter.out, "SP");
     put_decimal(plotter.out, pen);
     command(plotter, ";PU;", 2);
-    plotter.pen_down = false;
+    plotter.pen.down = false;
 }
 
 // The pen of one pass over the slide, and whether its vectors are plotted now.
@@ -310,7 +319,7 @@ std::size_t estimated_records(std::FILE* stream) {
 }  // namespace
 
 ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, bool join_ends, Progress& progress) {
-    Plotter plotter{out, progress, join_ends, ScaledY(1.0), {}, {}, false};
+    Plotter plotter{out, progress, join_ends, ScaledY(1.0), {}, {}};
     // Plotter on; XON/XOFF handshake with blocks of 81 bytes, DC1 as XON, DC3 as XOFF.
     command(plotter, "\x1b.(;\x1b.I81;;17:\x1b.N;19:", 3);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert/output_block.h"
@@ -20,20 +21,25 @@ namespace navora {
 
 // ---- output ------------------------------------------------------------------
 
-// The decimal text of every number below 10,000, left-aligned in four bytes,
-// and its length: coordinates are most of what the writers write, and a table
-// look-up writes one without a loop or a branch on its length.
+// The decimal text of every number from -9,999 to 9,999 in eight bytes: the
+// text left-aligned, its length in the last byte. Coordinates are most of what
+// the writers write, and a look-up writes one with one load and one store.
+constexpr long TABLED_DECIMALS = 9999;
+
 struct DecimalTable {
-    char text[10000][4] = {};
-    std::uint8_t length[10000] = {};
+    char entry[2 * TABLED_DECIMALS + 1][8] = {};
 };
 
 constexpr DecimalTable make_decimal_table() {
     DecimalTable table;
-    for (int n = 0; n < 10000; ++n) {
-        int digits = n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1;
-        table.length[n] = static_cast<std::uint8_t>(digits);
-        for (int i = digits - 1, rest = n; i >= 0; --i, rest /= 10) table.text[n][i] = static_cast<char>('0' + rest % 10);
+    for (long value = -TABLED_DECIMALS; value <= TABLED_DECIMALS; ++value) {
+        char* entry = table.entry[value + TABLED_DECIMALS];
+        long magnitude = value < 0 ? -value : value;
+        int sign = value < 0 ? 1 : 0;
+        int digits = magnitude >= 1000 ? 4 : magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1;
+        if (sign) entry[0] = '-';
+        for (int i = sign + digits - 1; i >= sign; --i, magnitude /= 10) entry[i] = static_cast<char>('0' + magnitude % 10);
+        entry[7] = static_cast<char>(sign + digits);
     }
     return table;
 }
@@ -41,28 +47,25 @@ constexpr DecimalTable make_decimal_table() {
 inline constexpr DecimalTable DECIMALS = make_decimal_table();
 
 // Decimal digits of a value, with a minus sign when negative; gives the end.
-// Writes up to 4 bytes past the end (the output block's slack covers them).
+// Writes up to 8 bytes past the start (the output block's slack covers them).
 inline char* format_decimal(char* at, long value) {
+    if (static_cast<unsigned long>(value + TABLED_DECIMALS) <= 2 * TABLED_DECIMALS) {
+        const char* entry = DECIMALS.entry[value + TABLED_DECIMALS];
+        std::memcpy(at, entry, 8);
+        return at + entry[7];
+    }
+    // Larger values: the sign, then the digits from the last back.
     unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     if (value < 0) *at++ = '-';
-    if (magnitude < 10000) {
-        std::memcpy(at, DECIMALS.text[magnitude], 4);
-        return at + DECIMALS.length[magnitude];
-    }
-    // Larger values: the leading part, then groups of four digits with their zeros.
-    char groups[20];
-    char* first = groups + sizeof groups;
-    while (magnitude >= 10000) {
-        unsigned long group = magnitude % 10000;
-        magnitude /= 10000;
-        first -= 4;
-        for (int i = 3; i >= 0; --i, group /= 10) first[i] = static_cast<char>('0' + group % 10);
-    }
-    std::memcpy(at, DECIMALS.text[magnitude], 4);
-    at += DECIMALS.length[magnitude];
-    auto rest = static_cast<std::size_t>(groups + sizeof groups - first);
-    std::memcpy(at, first, rest);
-    return at + rest;
+    char digits[20];
+    char* first = digits + sizeof digits;
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+    std::memcpy(at, first, count);
+    return at + count;
 }
 
 inline void put_decimal(OutputBlock& out, long value) {
@@ -91,15 +94,24 @@ class ScaledY {
         if (y_factor == 1.0) return;
         table_.resize(65536);
         for (int y = -32768; y <= 32767; ++y) table_[static_cast<std::size_t>(y + 32768)] = scaled_y(static_cast<std::int16_t>(y), y_factor);
+        zero_ = table_.data() + 32768;
     }
-    std::int16_t operator()(std::int16_t y) const {
-        return table_.empty() ? y : table_[static_cast<std::size_t>(y + 32768)];
+    ScaledY(const ScaledY& other) : factor_(other.factor_), table_(other.table_) {
+        if (!table_.empty()) zero_ = table_.data() + 32768;
     }
+    ScaledY& operator=(ScaledY other) {
+        std::swap(factor_, other.factor_);
+        std::swap(table_, other.table_);
+        zero_ = table_.empty() ? nullptr : table_.data() + 32768;
+        return *this;
+    }
+    std::int16_t operator()(std::int16_t y) const { return zero_ ? zero_[y] : y; }
     double factor() const { return factor_; }
 
    private:
     double factor_;
     std::vector<std::int16_t> table_;
+    const std::int16_t* zero_ = nullptr;  // the entry of y = 0; null when the factor is 1
 };
 
 // ---- the running count ----------------------------------------------------------

@@ -93,7 +93,7 @@ SlideRead read_slide_record_stepwise(SlideFile& slide, SlideRecord& record);
 // A vector record of any kind at `p`, with at least 8 bytes there: its ends
 // (absolute, from `last`, which it moves on) and its length in bytes; 0 for a
 // record of another kind.
-inline int decode_vector_at(const std::uint8_t* p, bool big_endian, SlidePoint& last, RecordKind& kind,
+[[gnu::always_inline]] inline int decode_vector_at(const std::uint8_t* p, bool big_endian, SlidePoint& last, RecordKind& kind,
                             SlidePoint& from, SlidePoint& to) {
     auto word = [p, big_endian](int at) {
         return static_cast<std::int16_t>(big_endian ? (p[at] << 8) | p[at + 1] : p[at] | (p[at + 1] << 8));
