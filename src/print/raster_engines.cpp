@@ -409,6 +409,21 @@ int step_of(int rows) {
 
 // ---- pin engines: columns (V) and colour passes (D) ---------------------------------
 
+// 1 in each byte of a word whose byte is not 0, else 0: each byte's bits
+// folded into its lowest one.
+inline std::uint64_t nonzero_lanes(std::uint64_t eight) {
+    eight |= eight >> 4;
+    eight |= eight >> 2;
+    eight |= eight >> 1;
+    return eight & 0x0101010101010101ull;
+}
+
+// Dots [from, to) of a line that print one screen pixel, at line offset
+// `offset` (-1: beyond the region).
+struct Stretch {
+    int from, to, offset;
+};
+
 // The pins of a band: where each reads the picture, and those beyond the
 // region, which print nothing. The data bytes of a column are made once for
 // each screen pixel the line crosses (a run of printer columns), and once for
@@ -418,6 +433,8 @@ struct Pins {
     std::vector<int> base;  // CLEAR, -1 (colour 0), or the pin's offset on the band axis
     std::vector<std::uint8_t> masks;    // the bit of each pin in its data byte
     std::vector<std::uint8_t> colours;  // kept colours of the pins where last read
+    std::vector<std::uint8_t> group_bytes;  // one data byte of every column, while it is made
+    std::vector<int> offsets;               // of the stretches, while the columns are made
 
     explicit Pins(int height)
         : base(static_cast<std::size_t>(height)), masks(static_cast<std::size_t>(height)), colours(static_cast<std::size_t>(height)) {
@@ -435,30 +452,97 @@ struct Pins {
         for (std::size_t k = 0; k < base.size(); ++k)
             colours[k] = o < 0 || base[k] < 0 ? 0 : picture.kept[picture.origin[base[k] + o]];
     }
-    // The column's data bytes at line offset `o` (-1: beyond the region) into
-    // `out` (room for every data byte): pin k is a dot where its colour is not 0.
-    void mono_column_bytes(int o, std::uint8_t* out) const {
-        unsigned byte = 0;
-        for (std::size_t k = 0; k < base.size(); ++k) {
-            if (o >= 0 && base[k] >= 0 && picture.kept[picture.origin[base[k] + o]] != 0) byte |= masks[k];
-            if (masks[k] == 1) {
-                *out++ = static_cast<std::uint8_t>(byte);
-                byte = 0;
+    // The data bytes of the columns at the line offsets of `stretches` (-1:
+    // beyond the region), `data_bytes` a column, column after column: pin k is
+    // a dot where its pixel is not 0.
+    void mono_columns(const std::vector<Stretch>& stretches, std::size_t data_bytes, std::vector<std::uint8_t>& made) {
+        const std::size_t runs = stretches.size();  // held here: the stores below could be to anything
+        made.assign(runs * data_bytes, 0);
+        if (runs == 0) return;
+        bool consecutive = stretches[0].offset >= 0;
+        for (std::size_t r = 1; r < runs && consecutive; ++r) consecutive = stretches[r].offset == stretches[r - 1].offset + 1;
+        // The stretches inside the region are those between the first and the
+        // last: only the ends of a line lie beyond it.
+        std::size_t inside_from = 0, inside_to = runs;
+        while (inside_from < runs && stretches[inside_from].offset < 0) ++inside_from;
+        while (inside_to > inside_from && stretches[inside_to - 1].offset < 0) --inside_to;
+        offsets.resize(runs);
+        for (std::size_t r = 0; r < runs; ++r) offsets[r] = stretches[r].offset;
+        const auto bits = static_cast<std::size_t>(d.record.bits_per_byte);
+        // Each data byte of the columns is made in a row of its own, then
+        // set in its place in every column.
+        std::vector<std::uint8_t>& bytes = group_bytes;
+        for (std::size_t first = 0; first < base.size(); first += bits) {
+            bytes.assign(runs, 0);
+            std::uint8_t* out = bytes.data();
+            const std::size_t end = std::min(first + bits, base.size());
+            const int step = !consecutive && end - first == 8 ? neighbour_step(first) : 0;
+            if (step != 0) {
+                // Eight pins on eight neighbouring pixels (a landscape band):
+                // one word a column.
+                const std::uint8_t* pixels = picture.origin + base[step > 0 ? first : first + 7];
+                for (std::size_t r = 0; r < runs; ++r) {
+                    const int o = stretches[r].offset;
+                    if (o < 0) continue;
+                    std::uint64_t eight;
+                    std::memcpy(&eight, pixels + o, 8);
+                    out[r] = dot_byte(eight, step > 0);
+                }
             }
+            for (std::size_t k = first; k < end && step == 0; ++k) {
+                if (base[k] < 0) continue;  // beyond the region or colour 0: never a dot
+                const std::uint8_t* pixels = picture.origin + base[k];
+                // Pins that follow on the same pixel (a head finer than the
+                // screen) are read together.
+                std::uint8_t mask = masks[k];
+                while (k + 1 < end && base[k + 1] == base[k]) mask = static_cast<std::uint8_t>(mask | masks[++k]);
+                if (consecutive) {
+                    // Offsets that follow each other (a portrait band crossing every
+                    // column): the pin is one pass along a row of the screen.
+                    const std::uint8_t* row = pixels + stretches[0].offset;
+                    std::size_t r = 0;
+                    for (; r + 8 <= runs; r += 8) {  // eight columns a word
+                        std::uint64_t eight, made_eight;
+                        std::memcpy(&eight, row + r, 8);
+                        std::memcpy(&made_eight, out + r, 8);
+                        made_eight |= nonzero_lanes(eight) * mask;
+                        std::memcpy(out + r, &made_eight, 8);
+                    }
+                    for (; r < runs; ++r) out[r] |= row[r] != 0 ? mask : 0;
+                    continue;
+                }
+                for (std::size_t r = inside_from; r < inside_to; ++r) {
+                    out[r] |= static_cast<std::uint8_t>(mask & (0u - unsigned{pixels[offsets[r]] != 0}));
+                }
+            }
+            if (data_bytes == 1) {
+                made.swap(bytes);
+                return;
+            }
+            std::uint8_t* put = made.data() + first / bits;
+            for (std::size_t r = 0; r < runs; ++r, put += data_bytes) *put = out[r];
         }
-        if (masks.back() != 1) *out = static_cast<std::uint8_t>(byte);
     }
-    // Appends the column's data bytes: pin k is a dot where its colour is not 0.
-    void mono_column(std::vector<std::uint8_t>& out) const {
-        unsigned byte = 0;
-        for (std::size_t k = 0; k < base.size(); ++k) {
-            if (base[k] != CLEAR && mono_dot(colours[k])) byte |= masks[k];
-            if (masks[k] == 1) {
-                out.push_back(static_cast<std::uint8_t>(byte));
-                byte = 0;
-            }
+
+    // +1 or -1 when pins first..first+7 read neighbouring pixels of the
+    // picture, the first pin the leftmost or the rightmost; 0 otherwise.
+    int neighbour_step(std::size_t first) const {
+        for (int step : {1, -1}) {
+            bool neighbours = base[first] >= 0;
+            for (std::size_t k = first + 1; k < first + 8 && neighbours; ++k) neighbours = base[k] >= 0 && base[k] == base[k - 1] + step;
+            if (neighbours) return step;
         }
-        if (masks.back() != 1) out.push_back(static_cast<std::uint8_t>(byte));
+        return 0;
+    }
+
+    // The data byte of eight pins whose pixels are the bytes of `eight` in
+    // memory order, the first pin's pixel first (`first_lowest`) or last: a
+    // pin is a dot where its pixel is not 0, the first pin in the highest bit.
+    static std::uint8_t dot_byte(std::uint64_t eight, bool first_lowest) {
+        // The multiplication gathers bit 0 of each byte into the top byte:
+        // byte i into bit 7 - i, or into bit i.
+        const std::uint64_t gather = first_lowest ? 0x8040201008040201ull : 0x0102040810204080ull;
+        return static_cast<std::uint8_t>((nonzero_lanes(eight) * gather) >> 56);
     }
     // The column's data bytes of a colour pass for all eight dot phases at
     // once: byte p of each word is the data byte at phase p. Pin k is a dot
@@ -494,6 +578,25 @@ void for_each_run(const LineTable& line, int count, Visit visit) {
     if (at < count) visit(at, count, -1);
 }
 
+// The stretches of a whole line as its table stands, and the stretch of each
+// dot: made once a page, so that a band is its columns and a look-up a dot.
+struct DotMap {
+    std::vector<Stretch> stretches;
+    std::vector<std::uint32_t> stretch_of;
+
+    void cover(const LineTable& line) {
+        const auto count = static_cast<int>(line.offsets.size());
+        if (count == static_cast<int>(stretch_of.size())) return;
+        stretches.clear();
+        stretch_of.assign(static_cast<std::size_t>(count), 0);
+        for_each_run(line, count, [&](int from, int to, int offset) {
+            const auto index = static_cast<std::uint32_t>(stretches.size());
+            stretches.push_back({from, to, offset});
+            for (int i = from; i < to; ++i) stretch_of[static_cast<std::size_t>(i)] = index;
+        });
+    }
+};
+
 bool pin_engine(bool colour_passes) {
     Layout layout = layout_for(turn_of(d.orientation));
     const int height = d.record.band_height;
@@ -508,7 +611,9 @@ bool pin_engine(bool colour_passes) {
     LineTable line(layout);
     line.upto(dots_to(layout, layout.line_last));
     Pins pins(height);
-    std::vector<std::uint8_t> band, column;
+    std::vector<std::uint8_t> band, made;
+    std::vector<std::vector<std::uint8_t>> columns;
+    DotMap map;
     std::vector<std::uint64_t> words;
     const auto zeros = static_cast<std::size_t>(d.padding_bytes);
     for (int n = 0; n < d.bands; ++n) {
@@ -528,37 +633,36 @@ bool pin_engine(bool colour_passes) {
             d.band_bytes = count * (d.data_bytes + d.padding_bytes);
             if (!send_control_string(BAND_START)) return false;
             line.upto(count);
+            map.cover(line);
+            const auto data_bytes = static_cast<std::size_t>(d.data_bytes);
+            pins.mono_columns(map.stretches, data_bytes, made);
+            const auto dots = static_cast<std::size_t>(std::max(count, 0));
             if (!data.transform) {
-                // Every column the same size: the band is laid out in place.
-                const std::size_t size = static_cast<std::size_t>(d.data_bytes) + zeros;
-                band.assign(size * static_cast<std::size_t>(std::max(count, 0)), 0);
+                // Each dot's column is its stretch's, the padding zeros after it.
+                const std::size_t size = data_bytes + zeros;
+                band.assign(size * dots, 0);
                 std::uint8_t* put = band.data();
-                for_each_run(line, count, [&](int from, int to, int offset) {
-                    std::uint8_t made[256];
-                    pins.mono_column_bytes(offset, made);
-                    for (int i = from; i < to; ++i, put += size) std::memcpy(put, made, static_cast<std::size_t>(d.data_bytes));
-                });
-                output(band);
-                end = finish_band(true, true);
-                if (end == BandEnd::Fail) return false;
-                if (end == BandEnd::Abort) break;
-                continue;
-            }
-            for_each_run(line, count, [&](int from, int to, int offset) {
-                pins.read(offset);
-                column.clear();
-                pins.mono_column(column);
-                data.apply(column, 0);
-                column.insert(column.end(), zeros, 0);
-                const std::size_t size = column.size(), at = band.size();
-                band.resize(at + size * static_cast<std::size_t>(to - from));
-                std::uint8_t* put = band.data() + at;
                 if (size == 1) {
-                    std::memset(put, column[0], static_cast<std::size_t>(to - from));
+                    for (std::size_t i = 0; i < dots; ++i) put[i] = made[map.stretch_of[i]];
                 } else {
-                    for (int i = from; i < to; ++i, put += size) std::memcpy(put, column.data(), size);
+                    for (std::size_t i = 0; i < dots; ++i, put += size)
+                        std::memcpy(put, made.data() + map.stretch_of[i] * data_bytes, data_bytes);
                 }
-            });
+            } else {
+                // Columns made ready to send (the same size or, with doubled
+                // bytes, longer) once for each stretch, then laid out dot by dot.
+                columns.assign(map.stretches.size(), {});
+                for (std::size_t r = 0; r < map.stretches.size(); ++r) {
+                    std::vector<std::uint8_t>& ready = columns[r];
+                    ready.assign(made.data() + r * data_bytes, made.data() + (r + 1) * data_bytes);
+                    data.apply(ready, 0);
+                    ready.insert(ready.end(), zeros, 0);
+                }
+                for (std::size_t i = 0; i < dots; ++i) {
+                    const std::vector<std::uint8_t>& ready = columns[map.stretch_of[i]];
+                    band.insert(band.end(), ready.begin(), ready.end());
+                }
+            }
             output(band);
             end = finish_band(true, true);
         } else {
