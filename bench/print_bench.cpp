@@ -84,7 +84,7 @@ void print_and_report(const std::string& what, const navora::PrinterDefinition& 
         // The same page into memory, at the scales option O chose.
         double to_memory = 1e9, cpu = 1e9;
         std::vector<std::uint8_t> memory;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < 50; ++round) {  // a page takes a millisecond or less
             memory.clear();
             memory.reserve(bytes + 4096);
             navora::use_memory_definitions(&record, 1);

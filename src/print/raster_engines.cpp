@@ -64,6 +64,20 @@ constexpr PassTable make_passes() {
 constexpr PassTable PASS_PATTERNS = make_passes();
 constexpr std::uint8_t PASS_RIBBONS[4] = {4, 1, 2, 0};
 
+// The same patterns as words: byte p (bits 8p up) the pattern byte of dot phase p.
+using PassWords = std::array<std::array<std::uint64_t, 16>, 4>;
+constexpr PassWords make_pass_words() {
+    PassWords words{};
+    for (std::size_t pass = 0; pass < 4; ++pass) {
+        for (std::size_t c = 0; c < 16; ++c) {
+            for (std::size_t phase = 0; phase < 8; ++phase)
+                words[pass][c] |= std::uint64_t{PASS_PATTERNS[pass][c][phase]} << (8 * phase);
+        }
+    }
+    return words;
+}
+constexpr PassWords PASS_WORDS = make_pass_words();
+
 // Colours above 15 (256-colour screens) print as dots in the mono engines; the
 // plane and pattern engines take the low four bits.
 inline bool mono_dot(int colour) { return colour != 0; }
@@ -432,25 +446,39 @@ struct Pins {
     static constexpr int CLEAR = -2;
     std::vector<int> base;  // CLEAR, -1 (colour 0), or the pin's offset on the band axis
     std::vector<std::uint8_t> masks;    // the bit of each pin in its data byte
-    std::vector<std::uint8_t> colours;  // kept colours of the pins where last read
-    std::vector<std::uint8_t> group_bytes;  // one data byte of every column, while it is made
+    std::vector<std::uint8_t> group_bytes;  // one data byte (or eight colours) a column, while they are made
     std::vector<int> offsets;               // of the stretches, while the columns are made
+    // Colour passes: the words each pin of a byte adds, and columns made
+    // before, by the colours of their pins (made only from those).
+    std::uint64_t pin_words[8][16][4] = {};
+    static constexpr int REMEMBERED_BITS = 8;
+    struct Remembered {
+        std::uint64_t colours;
+        std::uint64_t words[4];
+    };
+    std::vector<Remembered> remembered = std::vector<Remembered>(std::size_t{1} << REMEMBERED_BITS);
+    std::uint8_t low_colour[256] = {};  // the low four bits of each stored value's kept colour
 
     explicit Pins(int height)
-        : base(static_cast<std::size_t>(height)), masks(static_cast<std::size_t>(height)), colours(static_cast<std::size_t>(height)) {
+        : base(static_cast<std::size_t>(height)), masks(static_cast<std::size_t>(height)) {
         const int bits = d.record.bits_per_byte;
         for (int k = 0; k < height; ++k) masks[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(1u << (bits - 1 - k % bits));
+        // Each pin's words of every colour in every pass, its bit alone kept:
+        // the same in every data byte of a column.
+        for (std::size_t j = 0; j < std::min<std::size_t>(8, masks.size()); ++j) {
+            const std::uint64_t lane = masks[j] * 0x0101010101010101ull;
+            for (std::size_t c = 0; c < 16; ++c) {
+                for (std::size_t pass = 0; pass < 4; ++pass) pin_words[j][c][pass] = PASS_WORDS[pass][c] & lane;
+            }
+        }
+        for (Remembered& entry : remembered) entry.colours = ~std::uint64_t{0};
+        for (std::size_t c = 0; c < 256; ++c) low_colour[c] = picture.kept[c] & 15;
     }
     void place(const Layout& layout, int r0) {
         for (std::size_t k = 0; k < base.size(); ++k) {
             int pin = pin_screen(layout, r0 + layout.band_sign * static_cast<int>(k));
             base[k] = pin == CLEAR_PIN ? CLEAR : band_offset(layout, pin);
         }
-    }
-    // The kept colours of the pins at line offset `o` (-1: beyond the region).
-    void read(int o) {
-        for (std::size_t k = 0; k < base.size(); ++k)
-            colours[k] = o < 0 || base[k] < 0 ? 0 : picture.kept[picture.origin[base[k] + o]];
     }
     // The data bytes of the columns at the line offsets of `stretches` (-1:
     // beyond the region), `data_bytes` a column, column after column: pin k is
@@ -544,23 +572,57 @@ struct Pins {
         const std::uint64_t gather = first_lowest ? 0x8040201008040201ull : 0x0102040810204080ull;
         return static_cast<std::uint8_t>((nonzero_lanes(eight) * gather) >> 56);
     }
-    // The column's data bytes of a colour pass for all eight dot phases at
-    // once: byte p of each word is the data byte at phase p. Pin k is a dot
-    // where bit k's mask is set in its colour's pattern byte of the phase.
-    void pass_column(const std::array<Pattern, 16>& patterns, std::vector<std::uint64_t>& out) const {
-        std::uint64_t word = 0;
-        for (std::size_t k = 0; k < base.size(); ++k) {
-            if (base[k] != CLEAR) {
-                std::uint64_t pattern;
-                std::memcpy(&pattern, patterns[static_cast<std::size_t>(colours[k] & 15)].data(), 8);
-                word |= pattern & (masks[k] * 0x0101010101010101ull);
+    // The data words of the columns at the line offsets of `stretches` in the
+    // four colour passes: words[(r * 4 + pass) * data_bytes + byte], byte p
+    // of a word the data byte at dot phase p. Pin k is a dot where bit k's
+    // mask is set in its colour's pattern byte of the phase. The pins' colours
+    // are read pin by pin along the line, and a column whose pins have the
+    // colours of the one before it is not worked out again.
+    void pass_columns(const std::vector<Stretch>& stretches, std::size_t data_bytes, std::vector<std::uint64_t>& words) {
+        constexpr std::uint8_t NO_DOTS = 0x10;  // a pin beyond the region, or none at that place of the byte
+        const std::size_t runs = stretches.size();
+        const auto bits = static_cast<std::size_t>(d.record.bits_per_byte);
+        words.assign(runs * 4 * data_bytes, 0);
+        offsets.resize(runs);
+        for (std::size_t r = 0; r < runs; ++r) offsets[r] = stretches[r].offset;
+        for (std::size_t first = 0; first < base.size(); first += bits) {
+            const std::size_t end = std::min(first + bits, base.size());
+            // Eight colours a column: those of the byte's pins.
+            group_bytes.assign(runs * 8, NO_DOTS);
+            for (std::size_t k = first; k < end; ++k) {
+                std::uint8_t* colour = group_bytes.data() + (k - first);
+                if (base[k] == CLEAR) continue;
+                if (base[k] < 0) {  // colour 0 all along
+                    for (std::size_t r = 0; r < runs; ++r) colour[r * 8] = 0;
+                    continue;
+                }
+                const std::uint8_t* pixels = picture.origin + base[k];
+                for (std::size_t r = 0; r < runs; ++r) {
+                    const int o = offsets[r];
+                    colour[r * 8] = o < 0 ? 0 : low_colour[pixels[o]];
+                }
             }
-            if (masks[k] == 1) {
-                out.push_back(word);
-                word = 0;
+            std::uint64_t* out = words.data() + first / bits;
+            for (std::size_t r = 0; r < runs; ++r, out += 4 * data_bytes) {
+                std::uint64_t colours;
+                std::memcpy(&colours, group_bytes.data() + r * 8, 8);
+                // Columns of the same colours recur: they are remembered by their colours.
+                Remembered& entry = remembered[(colours * 0x9E3779B97F4A7C15ull) >> (64 - REMEMBERED_BITS)];
+                if (entry.colours != colours) {
+                    entry.colours = colours;
+                    std::uint64_t pass0 = 0, pass1 = 0, pass2 = 0, pass3 = 0;  // each its own register
+                    for (std::size_t j = 0; j < end - first; ++j) {
+                        const std::uint8_t c = group_bytes[r * 8 + j];
+                        if (c == NO_DOTS) continue;
+                        const std::uint64_t* adds = pin_words[j][c];
+                        pass0 |= adds[0], pass1 |= adds[1], pass2 |= adds[2], pass3 |= adds[3];
+                    }
+                    entry.words[0] = pass0, entry.words[1] = pass1, entry.words[2] = pass2, entry.words[3] = pass3;
+                }
+                const std::uint64_t* made = entry.words;
+                for (std::size_t pass = 0; pass < 4; ++pass) out[pass * data_bytes] = made[pass];
             }
         }
-        if (masks.back() != 1) out.push_back(word);
     }
 };
 
@@ -671,13 +733,10 @@ bool pin_engine(bool colour_passes) {
             int count = dots_to(layout, layout.line_last);
             d.band_bytes = count * (d.data_bytes + d.padding_bytes);
             line.upto(count);
-            // The columns of every run in the four passes, the pins read once.
-            words.clear();
-            for_each_run(line, count, [&](int, int, int offset) {
-                pins.read(offset);
-                for (const auto& patterns : PASS_PATTERNS) pins.pass_column(patterns, words);
-            });
+            map.cover(line);
+            // The columns of every stretch in the four passes, the pins read once.
             const auto per_run = static_cast<std::size_t>(d.data_bytes);
+            pins.pass_columns(map.stretches, per_run, words);
             for (int pass = 0; pass < 4; ++pass) {
                 output_byte(ESC);
                 output_byte('r');
@@ -685,14 +744,17 @@ bool pin_engine(bool colour_passes) {
                 if (!send_control_string(BAND_START)) return false;
                 band.resize(static_cast<std::size_t>(count) * per_run);
                 std::uint8_t* put = band.data();
-                const std::uint64_t* run_words = words.data() + static_cast<std::size_t>(pass) * per_run;
-                for_each_run(line, count, [&](int from, int to, int) {
-                    for (int i = from; i < to; ++i) {
-                        const int shift = 8 * ((layout.line_first + layout.line_sign * i) & 7);
-                        for (std::size_t b = 0; b < per_run; ++b) *put++ = static_cast<std::uint8_t>(run_words[b] >> shift);
+                const std::uint64_t* pass_words = words.data() + static_cast<std::size_t>(pass) * per_run;
+                const std::uint32_t* stretch_of = map.stretch_of.data();
+                for (int i = 0; i < count; ++i) {
+                    const int shift = 8 * ((layout.line_first + layout.line_sign * i) & 7);
+                    const std::uint64_t* column = pass_words + std::size_t{stretch_of[i]} * 4 * per_run;
+                    if (per_run == 1) {
+                        put[i] = static_cast<std::uint8_t>(column[0] >> shift);
+                        continue;
                     }
-                    run_words += 4 * per_run;
-                });
+                    for (std::size_t b = 0; b < per_run; ++b) put[static_cast<std::size_t>(i) * per_run + b] = static_cast<std::uint8_t>(column[b] >> shift);
+                }
                 data.apply(band, 0);
                 output(band);
                 output_data_byte(CR);
