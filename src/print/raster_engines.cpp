@@ -674,6 +674,7 @@ bool pin_engine(bool colour_passes) {
     line.upto(dots_to(layout, layout.line_last));
     Pins pins(height);
     std::vector<std::uint8_t> band, made;
+    std::vector<std::uint8_t> pass_bands[4];
     std::vector<std::vector<std::uint8_t>> columns;
     DotMap map;
     std::vector<std::uint64_t> words;
@@ -737,26 +738,29 @@ bool pin_engine(bool colour_passes) {
             // The columns of every stretch in the four passes, the pins read once.
             const auto per_run = static_cast<std::size_t>(d.data_bytes);
             pins.pass_columns(map.stretches, per_run, words);
+            // The four passes' data, dot by dot: a dot's column words lie together.
+            const auto dots = static_cast<std::size_t>(std::max(count, 0));
+            for (std::vector<std::uint8_t>& pass_band : pass_bands) pass_band.resize(dots * per_run);
+            std::uint8_t* puts[4] = {pass_bands[0].data(), pass_bands[1].data(), pass_bands[2].data(), pass_bands[3].data()};
+            const std::uint32_t* stretch_of = map.stretch_of.data();
+            for (std::size_t i = 0; i < dots; ++i) {
+                const int shift = 8 * ((layout.line_first + layout.line_sign * static_cast<int>(i)) & 7);
+                const std::uint64_t* column = words.data() + std::size_t{stretch_of[i]} * 4 * per_run;
+                for (std::size_t at = i * per_run, b = 0; b < per_run; ++b, ++at) {
+                    puts[0][at] = static_cast<std::uint8_t>(column[b] >> shift);
+                    puts[1][at] = static_cast<std::uint8_t>(column[per_run + b] >> shift);
+                    puts[2][at] = static_cast<std::uint8_t>(column[2 * per_run + b] >> shift);
+                    puts[3][at] = static_cast<std::uint8_t>(column[3 * per_run + b] >> shift);
+                }
+            }
             for (int pass = 0; pass < 4; ++pass) {
                 output_byte(ESC);
                 output_byte('r');
                 output_byte(PASS_RIBBONS[pass]);
                 if (!send_control_string(BAND_START)) return false;
-                band.resize(static_cast<std::size_t>(count) * per_run);
-                std::uint8_t* put = band.data();
-                const std::uint64_t* pass_words = words.data() + static_cast<std::size_t>(pass) * per_run;
-                const std::uint32_t* stretch_of = map.stretch_of.data();
-                for (int i = 0; i < count; ++i) {
-                    const int shift = 8 * ((layout.line_first + layout.line_sign * i) & 7);
-                    const std::uint64_t* column = pass_words + std::size_t{stretch_of[i]} * 4 * per_run;
-                    if (per_run == 1) {
-                        put[i] = static_cast<std::uint8_t>(column[0] >> shift);
-                        continue;
-                    }
-                    for (std::size_t b = 0; b < per_run; ++b) put[static_cast<std::size_t>(i) * per_run + b] = static_cast<std::uint8_t>(column[b] >> shift);
-                }
-                data.apply(band, 0);
-                output(band);
+                std::vector<std::uint8_t>& pass_band = pass_bands[static_cast<std::size_t>(pass)];
+                data.apply(pass_band, 0);
+                output(pass_band);
                 output_data_byte(CR);
                 if (status_ends_page(d.status)) return false;
             }
