@@ -432,10 +432,78 @@ inline std::uint64_t nonzero_lanes(std::uint64_t eight) {
     return eight & 0x0101010101010101ull;
 }
 
+// Transposes a square of 8 x 8 bytes, a word a row (byte j of a word its
+// column j): afterwards byte j of word i is what byte i of word j was.
+inline void transpose_bytes(std::uint64_t square[8]) {
+    auto swap_blocks = [&](std::size_t a, std::size_t b, int shift, std::uint64_t mask) {
+        const std::uint64_t t = ((square[a] >> shift) ^ square[b]) & mask;
+        square[b] ^= t;
+        square[a] ^= t << shift;
+    };
+    for (std::size_t i = 0; i < 8; i += 2) swap_blocks(i, i + 1, 8, 0x00FF00FF00FF00FFull);
+    for (std::size_t i : {0, 1, 4, 5}) swap_blocks(i, i + 2, 16, 0x0000FFFF0000FFFFull);
+    for (std::size_t i = 0; i < 4; ++i) swap_blocks(i, i + 4, 32, 0x00000000FFFFFFFFull);
+}
+
+// The bytes of a word in the opposite order.
+inline std::uint64_t reversed_bytes(std::uint64_t word) {
+    std::uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i, word >>= 8) reversed = (reversed << 8) | (word & 0xFF);
+    return reversed;
+}
+
 // Dots [from, to) of a line that print one screen pixel, at line offset
 // `offset` (-1: beyond the region).
 struct Stretch {
     int from, to, offset;
+};
+
+// Calls visit(first dot, end dot, line offset) for the stretches of a line of
+// `count` dots: those beyond the region at offset -1, then each run.
+template <typename Visit>
+void for_each_run(const LineTable& line, int count, Visit visit) {
+    const std::size_t runs = line.runs_before(count);
+    int at = 0;
+    if (runs > 0 && line.runs[0].from > 0) visit(0, std::min(line.runs[0].from, count), -1);
+    for (std::size_t r = 0; r < runs; ++r) {
+        at = std::min(line.runs[r + 1].from, count);
+        visit(line.runs[r].from, at, line.runs[r].offset);
+    }
+    if (at < count) visit(at, count, -1);
+}
+
+// The stretches of a whole line as its table stands, and the stretch of each
+// dot: made once a page, so that a band is its columns and a look-up a dot.
+struct DotMap {
+    std::vector<Stretch> stretches;
+    std::vector<std::uint32_t> stretch_of;
+    std::vector<int> offsets;  // of the stretches
+    // Whether the offsets follow each other (a portrait line crossing every
+    // column); the stretches inside the region are those from inside_from to
+    // inside_to, since only the ends of a line lie beyond it.
+    bool consecutive = false;
+    std::size_t inside_from = 0, inside_to = 0;
+
+    void cover(const LineTable& line) {
+        const auto count = static_cast<int>(line.offsets.size());
+        if (count == static_cast<int>(stretch_of.size())) return;
+        stretches.clear();
+        stretch_of.assign(static_cast<std::size_t>(count), 0);
+        for_each_run(line, count, [&](int from, int to, int offset) {
+            const auto index = static_cast<std::uint32_t>(stretches.size());
+            stretches.push_back({from, to, offset});
+            for (int i = from; i < to; ++i) stretch_of[static_cast<std::size_t>(i)] = index;
+        });
+        const std::size_t runs = stretches.size();
+        offsets.resize(runs);
+        for (std::size_t r = 0; r < runs; ++r) offsets[r] = stretches[r].offset;
+        consecutive = runs > 0 && offsets[0] >= 0;
+        for (std::size_t r = 1; r < runs && consecutive; ++r) consecutive = offsets[r] == offsets[r - 1] + 1;
+        inside_from = 0;
+        inside_to = runs;
+        while (inside_from < runs && offsets[inside_from] < 0) ++inside_from;
+        while (inside_to > inside_from && offsets[inside_to - 1] < 0) --inside_to;
+    }
 };
 
 // The pins of a band: where each reads the picture, and those beyond the
@@ -447,32 +515,23 @@ struct Pins {
     std::vector<int> base;  // CLEAR, -1 (colour 0), or the pin's offset on the band axis
     std::vector<std::uint8_t> masks;    // the bit of each pin in its data byte
     std::vector<std::uint8_t> group_bytes;  // one data byte (or eight colours) a column, while they are made
-    std::vector<int> offsets;               // of the stretches, while the columns are made
-    // Colour passes: the words each pin of a byte adds, and columns made
-    // before, by the colours of their pins (made only from those).
-    std::uint64_t pin_words[8][16][4] = {};
+    // Colour passes: the words that each pair of neighbouring pins of a byte
+    // adds, by the pair's colours (17 of them: NO_DOTS adds nothing), and
+    // columns made before, by the colours of their pins (made only from those).
+    static constexpr std::uint8_t NO_DOTS = 0x10;  // a pin beyond the region, or none at that place of the byte
+    std::vector<std::uint64_t> pair_words;  // made when first needed
+
     static constexpr int REMEMBERED_BITS = 8;
     struct Remembered {
         std::uint64_t colours;
         std::uint64_t words[4];
     };
-    std::vector<Remembered> remembered = std::vector<Remembered>(std::size_t{1} << REMEMBERED_BITS);
-    std::uint8_t low_colour[256] = {};  // the low four bits of each stored value's kept colour
+    std::vector<Remembered> remembered;
 
     explicit Pins(int height)
         : base(static_cast<std::size_t>(height)), masks(static_cast<std::size_t>(height)) {
         const int bits = d.record.bits_per_byte;
         for (int k = 0; k < height; ++k) masks[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(1u << (bits - 1 - k % bits));
-        // Each pin's words of every colour in every pass, its bit alone kept:
-        // the same in every data byte of a column.
-        for (std::size_t j = 0; j < std::min<std::size_t>(8, masks.size()); ++j) {
-            const std::uint64_t lane = masks[j] * 0x0101010101010101ull;
-            for (std::size_t c = 0; c < 16; ++c) {
-                for (std::size_t pass = 0; pass < 4; ++pass) pin_words[j][c][pass] = PASS_WORDS[pass][c] & lane;
-            }
-        }
-        for (Remembered& entry : remembered) entry.colours = ~std::uint64_t{0};
-        for (std::size_t c = 0; c < 256; ++c) low_colour[c] = picture.kept[c] & 15;
     }
     void place(const Layout& layout, int r0) {
         for (std::size_t k = 0; k < base.size(); ++k) {
@@ -483,19 +542,12 @@ struct Pins {
     // The data bytes of the columns at the line offsets of `stretches` (-1:
     // beyond the region), `data_bytes` a column, column after column: pin k is
     // a dot where its pixel is not 0.
-    void mono_columns(const std::vector<Stretch>& stretches, std::size_t data_bytes, std::vector<std::uint8_t>& made) {
-        const std::size_t runs = stretches.size();  // held here: the stores below could be to anything
+    void mono_columns(const DotMap& map, std::size_t data_bytes, std::vector<std::uint8_t>& made) {
+        const std::size_t runs = map.stretches.size();  // held here: the stores below could be to anything
         made.assign(runs * data_bytes, 0);
         if (runs == 0) return;
-        bool consecutive = stretches[0].offset >= 0;
-        for (std::size_t r = 1; r < runs && consecutive; ++r) consecutive = stretches[r].offset == stretches[r - 1].offset + 1;
-        // The stretches inside the region are those between the first and the
-        // last: only the ends of a line lie beyond it.
-        std::size_t inside_from = 0, inside_to = runs;
-        while (inside_from < runs && stretches[inside_from].offset < 0) ++inside_from;
-        while (inside_to > inside_from && stretches[inside_to - 1].offset < 0) --inside_to;
-        offsets.resize(runs);
-        for (std::size_t r = 0; r < runs; ++r) offsets[r] = stretches[r].offset;
+        const bool consecutive = map.consecutive;
+        const int* offsets = map.offsets.data();
         const auto bits = static_cast<std::size_t>(d.record.bits_per_byte);
         // Each data byte of the columns is made in a row of its own, then
         // set in its place in every column.
@@ -510,7 +562,7 @@ struct Pins {
                 // one word a column.
                 const std::uint8_t* pixels = picture.origin + base[step > 0 ? first : first + 7];
                 for (std::size_t r = 0; r < runs; ++r) {
-                    const int o = stretches[r].offset;
+                    const int o = offsets[r];
                     if (o < 0) continue;
                     std::uint64_t eight;
                     std::memcpy(&eight, pixels + o, 8);
@@ -527,7 +579,7 @@ struct Pins {
                 if (consecutive) {
                     // Offsets that follow each other (a portrait band crossing every
                     // column): the pin is one pass along a row of the screen.
-                    const std::uint8_t* row = pixels + stretches[0].offset;
+                    const std::uint8_t* row = pixels + offsets[0];
                     std::size_t r = 0;
                     for (; r + 8 <= runs; r += 8) {  // eight columns a word
                         std::uint64_t eight, made_eight;
@@ -539,7 +591,7 @@ struct Pins {
                     for (; r < runs; ++r) out[r] |= row[r] != 0 ? mask : 0;
                     continue;
                 }
-                for (std::size_t r = inside_from; r < inside_to; ++r) {
+                for (std::size_t r = map.inside_from; r < map.inside_to; ++r) {
                     out[r] |= static_cast<std::uint8_t>(mask & (0u - unsigned{pixels[offsets[r]] != 0}));
                 }
             }
@@ -572,23 +624,71 @@ struct Pins {
         const std::uint64_t gather = first_lowest ? 0x8040201008040201ull : 0x0102040810204080ull;
         return static_cast<std::uint8_t>((nonzero_lanes(eight) * gather) >> 56);
     }
+    void make_pair_words() {
+        // A pin's words: its colour's pattern with its own bit alone kept, the
+        // same in every data byte of a column.
+        auto pin_word = [&](std::size_t j, std::size_t c, std::size_t pass) -> std::uint64_t {
+            if (c == NO_DOTS || j >= masks.size()) return 0;
+            return PASS_WORDS[pass][c] & (masks[j] * 0x0101010101010101ull);
+        };
+        pair_words.resize(4 * 17 * 17 * 4);
+        for (std::size_t pair = 0; pair < 4; ++pair) {
+            for (std::size_t a = 0; a < 17; ++a) {
+                for (std::size_t b = 0; b < 17; ++b) {
+                    std::uint64_t* adds = &pair_words[((pair * 17 + a) * 17 + b) * 4];
+                    for (std::size_t pass = 0; pass < 4; ++pass) adds[pass] = pin_word(2 * pair, a, pass) | pin_word(2 * pair + 1, b, pass);
+                }
+            }
+        }
+        remembered.assign(std::size_t{1} << REMEMBERED_BITS, Remembered{~std::uint64_t{0}, {}});
+    }
+
     // The data words of the columns at the line offsets of `stretches` in the
     // four colour passes: words[(r * 4 + pass) * data_bytes + byte], byte p
     // of a word the data byte at dot phase p. Pin k is a dot where bit k's
     // mask is set in its colour's pattern byte of the phase. The pins' colours
     // are read pin by pin along the line, and a column whose pins have the
     // colours of the one before it is not worked out again.
-    void pass_columns(const std::vector<Stretch>& stretches, std::size_t data_bytes, std::vector<std::uint64_t>& words) {
-        constexpr std::uint8_t NO_DOTS = 0x10;  // a pin beyond the region, or none at that place of the byte
-        const std::size_t runs = stretches.size();
+    void pass_columns(const DotMap& map, std::size_t data_bytes, std::vector<std::uint64_t>& words) {
+        if (pair_words.empty()) make_pair_words();
+        const std::size_t runs = map.stretches.size();
         const auto bits = static_cast<std::size_t>(d.record.bits_per_byte);
-        words.assign(runs * 4 * data_bytes, 0);
-        offsets.resize(runs);
-        for (std::size_t r = 0; r < runs; ++r) offsets[r] = stretches[r].offset;
+        const bool consecutive = map.consecutive;
+        const int* offsets = map.offsets.data();
+        words.resize(runs * 4 * data_bytes);  // every word is set below
+        constexpr std::uint64_t LOW_BITS = 0x0F0F0F0F0F0F0F0Full;  // of each colour: a kept colour has its value's
         for (std::size_t first = 0; first < base.size(); first += bits) {
             const std::size_t end = std::min(first + bits, base.size());
             // Eight colours a column: those of the byte's pins.
             group_bytes.assign(runs * 8, NO_DOTS);
+            std::size_t read = 0;  // columns read eight by eight
+            if (consecutive && end - first == 8 && std::all_of(&base[first], &base[first] + 8, [](int b) { return b >= 0; })) {
+                // Eight pins on eight rows, the columns side by side (a portrait
+                // band): eight columns of eight pins are one square of bytes.
+                for (; read + 8 <= runs; read += 8) {
+                    std::uint64_t square[8];
+                    for (std::size_t j = 0; j < 8; ++j) std::memcpy(&square[j], picture.origin + base[first + j] + offsets[read], 8);
+                    transpose_bytes(square);
+                    for (std::size_t j = 0; j < 8; ++j) {
+                        const std::uint64_t colours = square[j] & LOW_BITS;
+                        std::memcpy(group_bytes.data() + (read + j) * 8, &colours, 8);
+                    }
+                }
+            } else if (const int step = end - first == 8 ? neighbour_step(first) : 0; step != 0) {
+                // Eight pins on eight neighbouring pixels (a landscape band): a
+                // column's colours are one word, in the pins' order.
+                const std::uint8_t* pixels = picture.origin + base[step > 0 ? first : first + 7];
+                for (; read < runs; ++read) {
+                    const int o = offsets[read];
+                    std::uint64_t colours = 0;
+                    if (o >= 0) {
+                        std::memcpy(&colours, pixels + o, 8);
+                        colours &= LOW_BITS;
+                        if (step < 0) colours = reversed_bytes(colours);
+                    }
+                    std::memcpy(group_bytes.data() + read * 8, &colours, 8);
+                }
+            }
             for (std::size_t k = first; k < end; ++k) {
                 std::uint8_t* colour = group_bytes.data() + (k - first);
                 if (base[k] == CLEAR) continue;
@@ -597,9 +697,9 @@ struct Pins {
                     continue;
                 }
                 const std::uint8_t* pixels = picture.origin + base[k];
-                for (std::size_t r = 0; r < runs; ++r) {
+                for (std::size_t r = read; r < runs; ++r) {
                     const int o = offsets[r];
-                    colour[r * 8] = o < 0 ? 0 : low_colour[pixels[o]];
+                    colour[r * 8] = o < 0 ? 0 : pixels[o] & 15;
                 }
             }
             std::uint64_t* out = words.data() + first / bits;
@@ -608,56 +708,28 @@ struct Pins {
                 std::memcpy(&colours, group_bytes.data() + r * 8, 8);
                 // Columns of the same colours recur: they are remembered by their colours.
                 Remembered& entry = remembered[(colours * 0x9E3779B97F4A7C15ull) >> (64 - REMEMBERED_BITS)];
-                if (entry.colours != colours) {
-                    entry.colours = colours;
-                    std::uint64_t pass0 = 0, pass1 = 0, pass2 = 0, pass3 = 0;  // each its own register
-                    for (std::size_t j = 0; j < end - first; ++j) {
-                        const std::uint8_t c = group_bytes[r * 8 + j];
-                        if (c == NO_DOTS) continue;
-                        const std::uint64_t* adds = pin_words[j][c];
+                std::uint64_t pass0 = 0, pass1 = 0, pass2 = 0, pass3 = 0;  // each its own register
+                if (entry.colours == colours) {
+                    pass0 = entry.words[0], pass1 = entry.words[1], pass2 = entry.words[2], pass3 = entry.words[3];
+                } else {
+                    const std::uint8_t* c = group_bytes.data() + r * 8;
+                    for (std::size_t pair = 0; pair < 4; ++pair) {
+                        const std::uint64_t* adds = &pair_words[((pair * 17 + c[2 * pair]) * 17 + c[2 * pair + 1]) * 4];
                         pass0 |= adds[0], pass1 |= adds[1], pass2 |= adds[2], pass3 |= adds[3];
                     }
+                    entry.colours = colours;
                     entry.words[0] = pass0, entry.words[1] = pass1, entry.words[2] = pass2, entry.words[3] = pass3;
                 }
-                const std::uint64_t* made = entry.words;
-                for (std::size_t pass = 0; pass < 4; ++pass) out[pass * data_bytes] = made[pass];
+                out[0] = pass0;
+                out[data_bytes] = pass1;
+                out[2 * data_bytes] = pass2;
+                out[3 * data_bytes] = pass3;
             }
         }
     }
 };
 
-// Calls visit(first dot, end dot, line offset) for the stretches of a line of
-// `count` dots: those beyond the region at offset -1, then each run.
-template <typename Visit>
-void for_each_run(const LineTable& line, int count, Visit visit) {
-    const std::size_t runs = line.runs_before(count);
-    int at = 0;
-    if (runs > 0 && line.runs[0].from > 0) visit(0, std::min(line.runs[0].from, count), -1);
-    for (std::size_t r = 0; r < runs; ++r) {
-        at = std::min(line.runs[r + 1].from, count);
-        visit(line.runs[r].from, at, line.runs[r].offset);
-    }
-    if (at < count) visit(at, count, -1);
-}
 
-// The stretches of a whole line as its table stands, and the stretch of each
-// dot: made once a page, so that a band is its columns and a look-up a dot.
-struct DotMap {
-    std::vector<Stretch> stretches;
-    std::vector<std::uint32_t> stretch_of;
-
-    void cover(const LineTable& line) {
-        const auto count = static_cast<int>(line.offsets.size());
-        if (count == static_cast<int>(stretch_of.size())) return;
-        stretches.clear();
-        stretch_of.assign(static_cast<std::size_t>(count), 0);
-        for_each_run(line, count, [&](int from, int to, int offset) {
-            const auto index = static_cast<std::uint32_t>(stretches.size());
-            stretches.push_back({from, to, offset});
-            for (int i = from; i < to; ++i) stretch_of[static_cast<std::size_t>(i)] = index;
-        });
-    }
-};
 
 bool pin_engine(bool colour_passes) {
     Layout layout = layout_for(turn_of(d.orientation));
@@ -698,7 +770,7 @@ bool pin_engine(bool colour_passes) {
             line.upto(count);
             map.cover(line);
             const auto data_bytes = static_cast<std::size_t>(d.data_bytes);
-            pins.mono_columns(map.stretches, data_bytes, made);
+            pins.mono_columns(map, data_bytes, made);
             const auto dots = static_cast<std::size_t>(std::max(count, 0));
             if (!data.transform) {
                 // Each dot's column is its stretch's, the padding zeros after it.
@@ -737,7 +809,7 @@ bool pin_engine(bool colour_passes) {
             map.cover(line);
             // The columns of every stretch in the four passes, the pins read once.
             const auto per_run = static_cast<std::size_t>(d.data_bytes);
-            pins.pass_columns(map.stretches, per_run, words);
+            pins.pass_columns(map, per_run, words);
             // The four passes' data, dot by dot: a dot's column words lie together.
             const auto dots = static_cast<std::size_t>(std::max(count, 0));
             for (std::vector<std::uint8_t>& pass_band : pass_bands) pass_band.resize(dots * per_run);
