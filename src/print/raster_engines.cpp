@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "print/printer_driver.h"
@@ -101,6 +103,7 @@ struct Picture {
     bool taken = false;
     const std::uint8_t* origin = nullptr;  // pixel (x0, y0)
     int stride = 0;                        // from one row to the next
+    int row_end = 0;                       // the last offset along a row that can be read from the origin
     std::array<std::uint8_t, 256> kept{};  // kept colour of each stored value
     std::vector<std::uint8_t> copy;        // kept colours, when read through the source
 };
@@ -111,6 +114,7 @@ void take_picture() {
         picture.stride = d.screen.max_x + 1;
         picture.origin = d.screen.pixels + static_cast<std::size_t>(d.y0) * static_cast<std::size_t>(picture.stride) +
                          static_cast<std::size_t>(d.x0);
+        picture.row_end = d.screen.max_x - d.x0;
         for (int c = 0; c < 256; ++c) picture.kept[static_cast<std::size_t>(c)] = kept_colour(c);
     } else {
         picture.stride = d.x1 - d.x0 + 1;
@@ -120,6 +124,7 @@ void take_picture() {
             for (int x = d.x0; x <= d.x1; ++x) *out++ = kept_colour(d.screen.pixel(x, y));
         }
         picture.origin = picture.copy.data();
+        picture.row_end = picture.stride - 1;
         for (int c = 0; c < 256; ++c) picture.kept[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
     }
     picture.taken = true;
@@ -556,7 +561,7 @@ struct Pins {
             bytes.assign(runs, 0);
             std::uint8_t* out = bytes.data();
             const std::size_t end = std::min(first + bits, base.size());
-            const int step = !consecutive && end - first == 8 ? neighbour_step(first) : 0;
+            int step = !consecutive && end - first == 8 ? neighbour_step(first) : 0;
             if (step != 0) {
                 // Eight pins on eight neighbouring pixels (a landscape band):
                 // one word a column.
@@ -569,6 +574,7 @@ struct Pins {
                     out[r] = dot_byte(eight, step > 0);
                 }
             }
+            if (step == 0 && !consecutive && window_columns(first, end, map, out)) step = 2;
             for (std::size_t k = first; k < end && step == 0; ++k) {
                 if (base[k] < 0) continue;  // beyond the region or colour 0: never a dot
                 const std::uint8_t* pixels = picture.origin + base[k];
@@ -602,6 +608,34 @@ struct Pins {
             std::uint8_t* put = made.data() + first / bits;
             for (std::size_t r = 0; r < runs; ++r, put += data_bytes) *put = out[r];
         }
+    }
+
+    // The data bytes of pins first..end - 1 when they read pixels within eight
+    // neighbours (a landscape band of a head finer than the screen, several
+    // pins on one pixel): the eight pixels of a column are one word, whose
+    // pattern of pixels not 0 gives the byte from a table. False otherwise.
+    bool window_columns(std::size_t first, std::size_t end, const DotMap& map, std::uint8_t* out) const {
+        int low = base[first], high = base[first];
+        for (std::size_t k = first; k < end; ++k) {
+            if (base[k] < 0) return false;
+            low = std::min(low, base[k]);
+            high = std::max(high, base[k]);
+        }
+        if (high - low > 7 || picture.row_end < 7) return false;
+        const int start = std::min(low, picture.row_end - 7);  // the eight pixels never pass the row's end
+        std::uint8_t pixel_masks[8] = {};
+        for (std::size_t k = first; k < end; ++k) pixel_masks[base[k] - start] |= masks[k];
+        std::uint8_t table[256];
+        table[0] = 0;
+        for (unsigned pattern = 1; pattern < 256; ++pattern)
+            table[pattern] = table[pattern & (pattern - 1)] | pixel_masks[std::countr_zero(pattern)];
+        const std::uint8_t* pixels = picture.origin + start;
+        for (std::size_t r = map.inside_from; r < map.inside_to; ++r) {
+            std::uint64_t eight;
+            std::memcpy(&eight, pixels + map.offsets[r], 8);
+            out[r] = table[(nonzero_lanes(eight) * 0x0102040810204080ull) >> 56];  // pixel i as bit i
+        }
+        return true;
     }
 
     // +1 or -1 when pins first..first+7 read neighbouring pixels of the
@@ -780,8 +814,18 @@ bool pin_engine(bool colour_passes) {
                 if (size == 1) {
                     for (std::size_t i = 0; i < dots; ++i) put[i] = made[map.stretch_of[i]];
                 } else {
-                    for (std::size_t i = 0; i < dots; ++i, put += size)
-                        std::memcpy(put, made.data() + map.stretch_of[i] * data_bytes, data_bytes);
+                    // A few bytes a column: copied in place, without a call (24 pins: 3).
+                    auto lay_out = [&](auto bytes) {
+                        for (std::size_t i = 0; i < dots; ++i, put += size) {
+                            const std::uint8_t* column = made.data() + map.stretch_of[i] * bytes;
+                            for (std::size_t b = 0; b < bytes; ++b) put[b] = column[b];
+                        }
+                    };
+                    if (data_bytes == 3) {
+                        lay_out(std::integral_constant<std::size_t, 3>{});
+                    } else {
+                        lay_out(data_bytes);
+                    }
                 }
             } else {
                 // Columns made ready to send (the same size or, with doubled
