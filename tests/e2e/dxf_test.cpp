@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/slide_writers.h"
 #include "e2e/converter_runs.h"
 #include "slide/slide_file.h"
 #include "slide_builder.h"
@@ -259,6 +260,61 @@ TEST(DxfFileTest, AsciiLineGroupsAreTheExactText) {
               std::string::npos);
 }
 
+// Outputs of many blocks are written by a second thread while the next block
+// is made: every line still comes once and in the slide's order, in both forms,
+// and the slide's end tail follows the last.
+TEST(DxfFileTest, ALongOutputHasEveryLineInOrder) {
+    SlideBuilder slide;
+    slide.high_x = 4095;
+    slide.high_y = 3071;
+    slide.aspect_ratio = 4095.0 / 3071.0;  // square pixels: coordinates pass unchanged
+    std::vector<Line> expected;
+    unsigned state = 7;
+    for (int i = 0; i < 60000; ++i) {
+        if (i % 997 == 0) slide.colour(1 + i / 997 % 15);
+        state = state * 1103515245u + 12345u;
+        int x = static_cast<int>(state >> 8) % 4000, y = static_cast<int>(state >> 12) % 3000;
+        slide.vector(x, y, x + 9, y + 5);
+        expected.push_back({1 + i / 997 % 15, double(x), double(y), double(x + 9), double(y + 5)});
+    }
+    slide.end();
+    Converted ascii = convert("C", slide, ".DXF");
+    ASSERT_EQ(ascii.run.status, 0) << ascii.run.err;
+    EXPECT_GT(ascii.output->size(), 1000000u);
+    EXPECT_EQ(lines_of(ascii_groups(ascii.text())), expected);
+    EXPECT_TRUE(ascii.text().ends_with("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+    Converted binary = convert("CB", slide, ".DXF");
+    ASSERT_EQ(binary.run.status, 0) << binary.run.err;
+    EXPECT_EQ(lines_of(binary_groups(*binary.output)), expected);
+}
+
+// A write that fails (a full disk) while a long output is written block by
+// block by the second thread ends the conversion as failed. (A short output
+// fails when its file is closed, which the operation checks.)
+TEST(ConverterErrorTest, AFailedWriteEndsALongConversion) {
+    SlideBuilder slide;
+    slide.colour(1);
+    for (int i = 0; i < 100000; ++i) slide.vector(i % 600, i % 400, 5, 7);
+    const std::vector<std::uint8_t> bytes = slide.end().bytes();
+    const char* kinds[] = {"ASCII DXF", "binary DXF", "HPGL with Pen Order and End Point"};
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kinds[kind]);
+        std::FILE* in = fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
+        std::FILE* full = std::fopen("/dev/full", "wb");
+        ASSERT_TRUE(in && full);
+        ConvertEnd end;
+        {
+            OutputBlock out;
+            out.file = full;
+            Progress progress;
+            end = kind < 2 ? convert_to_dxf(in, out, kind == 1, progress) : convert_to_hpgl(in, out, true, true, progress);
+        }
+        EXPECT_EQ(end, ConvertEnd::WriteFailed);
+        std::fclose(in);
+        std::fclose(full);
+    }
+}
+
 TEST(DxfOperationTest, OutputIsNamedAfterTheWholeSlideNameInTheCurrentDirectory) {
     ScratchDir dir;
     fs::create_directories(dir / "slides");
@@ -315,6 +371,9 @@ TEST(ConverterErrorTest, DamagedSlidesLeaveNoOutput) {
     eleven.fill_start(11, -1);
     for (int i = 0; i < 12; ++i) eleven.fill_record(i, i);
     cases.push_back({"fill count 11", eleven.end().bytes()});
+    SlideBuilder long_slide;  // an output of many blocks, cut short near the end
+    for (int i = 0; i < 100000; ++i) long_slide.vector(i % 600, i % 400, 5, 7);
+    cases.push_back({"a long slide without its end record", long_slide.bytes()});
     SlideBuilder big;
     big.big_endian = true;
     cases.push_back({"big-endian, cut inside a fill", [&] {

@@ -193,6 +193,137 @@ TEST(ColourPassesEngineTest, FourRibbonsWithTheirPatterns) {
                       end_pass, {0x1B, 'r', 0}, bytes_of("S16,8|"), none, end_pass, bytes_of("eEPK")}));
 }
 
+// The data of a print with the readable test strings, band by band and pass
+// by pass: after "G", each pass is the band start "S<W>|" and its W data
+// bytes; the colour passes put ESC 'r' and the ribbon before it and a
+// carriage return after it; every band ends with "e".
+std::vector<std::vector<Bytes>> passes_of(const Bytes& sent, int passes) {
+    std::vector<std::vector<Bytes>> bands;
+    std::size_t at = 0;
+    while (at < sent.size() && sent[at] != 'G') ++at;
+    ++at;
+    while (at < sent.size() && sent[at] == (passes == 4 ? 0x1B : 'S')) {
+        std::vector<Bytes> band;
+        for (int pass = 0; pass < passes; ++pass) {
+            if (passes == 4) at += 3;
+            EXPECT_EQ(sent.at(at), 'S');
+            std::size_t bytes = 0;
+            for (++at; sent.at(at) != '|'; ++at) bytes = bytes * 10 + static_cast<std::size_t>(sent[at] - '0');
+            ++at;
+            band.emplace_back(sent.begin() + static_cast<std::ptrdiff_t>(at), sent.begin() + static_cast<std::ptrdiff_t>(at + bytes));
+            at += bytes;
+            if (passes == 4) {
+                EXPECT_EQ(sent.at(at++), 0x0D);
+            }
+        }
+        EXPECT_EQ(sent.at(at++), 'e');
+        bands.push_back(band);
+    }
+    return bands;
+}
+
+// The screen pixel of printer dot p: the dot's place scaled back, rounded half up.
+int pixel_of_dot(int p, int scale) { return (2 * p * 1000 + scale) / (2 * scale); }
+
+FakeScreen speckled(int width, int height, std::initializer_list<int> colours) {
+    FakeScreen screen(width, height);
+    const std::vector<int> palette(colours);
+    unsigned state = 12345;
+    for (int& pixel : screen.pixels) {
+        state = state * 1103515245u + 12345u;
+        pixel = palette[(state >> 16) % palette.size()];
+    }
+    return screen;
+}
+
+// The pin engines read eight pixels a word where pins lie on neighbouring
+// pixels or the columns follow each other; every column must still be the
+// dots of the pixels under its own pins, whatever path made it.
+TEST(ColumnsEngineTest, EveryColumnHasTheDotsOfItsOwnPixels) {
+    struct Case {
+        const char* what;
+        int pins, x_scale, y_scale, orientation;
+    };
+    const Case cases[] = {
+        {"portrait, a pixel a dot", 8, 1000, 1000, 0},
+        {"portrait, 24 pins", 24, 1000, 1000, 0},
+        {"portrait, every other column", 8, 500, 1000, 0},
+        {"landscape, pins on neighbouring columns", 8, 1000, 1000, 1},
+        {"landscape, two pins a column", 24, 2000, 1000, 1},
+        {"turned the other way, pins leftwards", 8, 1000, 1000, 2},
+    };
+    const FakeScreen screen = speckled(61, 37, {0, 0, 1, 4, 9, 15});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = print_fake(test_record('V', 8, c.pins, c.pins), screen, c.x_scale, c.y_scale, c.orientation);
+        const auto bytes_a_column = static_cast<std::size_t>(c.pins / 8);
+        const std::vector<std::vector<Bytes>> bands = passes_of(result.bytes, 1);
+        ASSERT_FALSE(bands.empty());
+        const int last_px = ((screen.width - 1) * c.x_scale + 500) / 1000;  // the printer column of the last pixel
+        for (int b = 0; b < static_cast<int>(bands.size()); ++b) {
+            const Bytes& band = bands[static_cast<std::size_t>(b)][0];
+            for (std::size_t i = 0; i < band.size() / bytes_a_column; ++i) {
+                Bytes expected(bytes_a_column, 0);
+                const int dot = static_cast<int>(i);
+                for (int j = 0; j < c.pins; ++j) {
+                    const int pin = b * c.pins + j;
+                    int x = 0, y = 0;
+                    if (c.orientation == 0) {
+                        x = pixel_of_dot(dot, c.x_scale), y = pixel_of_dot(pin, c.y_scale);
+                    } else if (c.orientation == 1) {
+                        x = pixel_of_dot(pin, c.x_scale), y = screen.height - 1 - dot;
+                    } else {  // bands from the right, lines downwards
+                        x = last_px - pin < 0 ? screen.width : pixel_of_dot(last_px - pin, c.x_scale), y = dot;
+                    }
+                    if (x < screen.width && y < screen.height && x >= 0 && screen.get(x, y) != 0)
+                        expected[static_cast<std::size_t>(j / 8)] |= static_cast<std::uint8_t>(0x80 >> (j % 8));
+                }
+                const Bytes made(band.begin() + static_cast<std::ptrdiff_t>(i * bytes_a_column),
+                                 band.begin() + static_cast<std::ptrdiff_t>((i + 1) * bytes_a_column));
+                ASSERT_EQ(made, expected) << "band " << b << ", column " << i;
+            }
+        }
+    }
+}
+
+// The colour passes likewise: yellow (colour 3) is a checker in the yellow
+// pass and solid in the cyan pass, colour 0 is solid in the black pass, and a
+// pin beyond the screen prints nothing. The checker's phase is the dot's place
+// on the printer line.
+TEST(ColourPassesEngineTest, EveryColumnHasThePatternsOfItsOwnPixels) {
+    const FakeScreen screen = speckled(37, 21, {0, 3, 3});
+    auto pattern = [](int pass, int colour, int phase) -> std::uint8_t {
+        if (colour == 3 && pass == 0) return phase % 2 == 0 ? 0xAA : 0x55;
+        if (colour == 3 && pass == 2) return 0xFF;
+        if (colour == 0 && pass == 3) return 0xFF;
+        return 0;
+    };
+    for (int orientation : {0, 1}) {
+        SCOPED_TRACE(orientation == 0 ? "portrait" : "landscape: pins on neighbouring columns");
+        auto result = print_fake(test_record('D', 8, 8, 8), screen, 1000, 1000, orientation);
+        const std::vector<std::vector<Bytes>> bands = passes_of(result.bytes, 4);
+        const int pins_across = orientation == 0 ? screen.height : screen.width;
+        const int dots = orientation == 0 ? screen.width : screen.height;
+        ASSERT_EQ(bands.size(), static_cast<std::size_t>((pins_across + 7) / 8));
+        for (int b = 0; b < static_cast<int>(bands.size()); ++b) {
+            for (int pass = 0; pass < 4; ++pass) {
+                const Bytes& data = bands[static_cast<std::size_t>(b)][static_cast<std::size_t>(pass)];
+                ASSERT_EQ(data.size(), static_cast<std::size_t>(dots));
+                for (int i = 0; i < dots; ++i) {
+                    // Landscape lines run up from the bottom row.
+                    const int line_dot = orientation == 0 ? i : screen.height - 1 - i;
+                    std::uint8_t expected = 0;
+                    for (int j = 0; j < 8 && b * 8 + j < pins_across; ++j) {
+                        const int colour = orientation == 0 ? screen.get(i, b * 8 + j) : screen.get(b * 8 + j, line_dot);
+                        expected |= static_cast<std::uint8_t>(pattern(pass, colour, line_dot % 8) & (0x80 >> j));
+                    }
+                    ASSERT_EQ(data[static_cast<std::size_t>(i)], expected) << "band " << b << ", pass " << pass << ", dot " << i;
+                }
+            }
+        }
+    }
+}
+
 std::string header_line(const char* name, int value) {
     char line[40];
     std::snprintf(line, sizeof line, "%s%4d  def\r\n", name, value);
