@@ -519,6 +519,7 @@ struct Pins {
     static constexpr int CLEAR = -2;
     std::vector<int> base;  // CLEAR, -1 (colour 0), or the pin's offset on the band axis
     std::vector<std::uint8_t> masks;    // the bit of each pin in its data byte
+    bool along_row = false;             // the pins' offsets are columns of one row (landscape)
     std::vector<std::uint8_t> group_bytes;  // one data byte (or eight colours) a column, while they are made
     // Colour passes: the words that each pair of neighbouring pins of a byte
     // adds, by the pair's colours (17 of them: NO_DOTS adds nothing), and
@@ -539,6 +540,7 @@ struct Pins {
         for (int k = 0; k < height; ++k) masks[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(1u << (bits - 1 - k % bits));
     }
     void place(const Layout& layout, int r0) {
+        along_row = layout.turn != Turn::Portrait;
         for (std::size_t k = 0; k < base.size(); ++k) {
             int pin = pin_screen(layout, r0 + layout.band_sign * static_cast<int>(k));
             base[k] = pin == CLEAR_PIN ? CLEAR : band_offset(layout, pin);
@@ -611,10 +613,13 @@ struct Pins {
     }
 
     // The data bytes of pins first..end - 1 when they read pixels within eight
-    // neighbours (a landscape band of a head finer than the screen, several
-    // pins on one pixel): the eight pixels of a column are one word, whose
-    // pattern of pixels not 0 gives the byte from a table. False otherwise.
+    // neighbours of a row (a landscape band of a head finer than the screen,
+    // several pins on one pixel): the eight pixels of a column are one word,
+    // whose pattern of pixels not 0 gives the byte from a table. False otherwise.
     bool window_columns(std::size_t first, std::size_t end, const DotMap& map, std::uint8_t* out) const {
+        // The eight pixels must be neighbours along a row: pins on columns, the
+        // line's offsets rows.
+        if (!along_row) return false;
         int low = base[first], high = base[first];
         for (std::size_t k = first; k < end; ++k) {
             if (base[k] < 0) return false;

@@ -242,21 +242,22 @@ FakeScreen speckled(int width, int height, std::initializer_list<int> colours) {
 TEST(ColumnsEngineTest, EveryColumnHasTheDotsOfItsOwnPixels) {
     struct Case {
         const char* what;
-        int pins, x_scale, y_scale, orientation;
+        int pins, bits, x_scale, y_scale, orientation;
     };
     const Case cases[] = {
-        {"portrait, a pixel a dot", 8, 1000, 1000, 0},
-        {"portrait, 24 pins", 24, 1000, 1000, 0},
-        {"portrait, every other column", 8, 500, 1000, 0},
-        {"landscape, pins on neighbouring columns", 8, 1000, 1000, 1},
-        {"landscape, two pins a column", 24, 2000, 1000, 1},
-        {"turned the other way, pins leftwards", 8, 1000, 1000, 2},
+        {"portrait, a pixel a dot", 8, 8, 1000, 1000, 0},
+        {"portrait, 24 pins", 24, 8, 1000, 1000, 0},
+        {"portrait, every other column", 8, 8, 500, 1000, 0},
+        {"portrait, a head ten times finer: the pins of a byte on one row", 8, 4, 500, 10000, 0},
+        {"landscape, pins on neighbouring columns", 8, 8, 1000, 1000, 1},
+        {"landscape, two pins a column", 24, 8, 2000, 1000, 1},
+        {"turned the other way, pins leftwards", 8, 8, 1000, 1000, 2},
     };
     const FakeScreen screen = speckled(61, 37, {0, 0, 1, 4, 9, 15});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto result = print_fake(test_record('V', 8, c.pins, c.pins), screen, c.x_scale, c.y_scale, c.orientation);
-        const auto bytes_a_column = static_cast<std::size_t>(c.pins / 8);
+        auto result = print_fake(test_record('V', c.bits, c.pins, c.pins), screen, c.x_scale, c.y_scale, c.orientation);
+        const auto bytes_a_column = static_cast<std::size_t>((c.pins + c.bits - 1) / c.bits);
         const std::vector<std::vector<Bytes>> bands = passes_of(result.bytes, 1);
         ASSERT_FALSE(bands.empty());
         const int last_px = ((screen.width - 1) * c.x_scale + 500) / 1000;  // the printer column of the last pixel
@@ -276,7 +277,7 @@ TEST(ColumnsEngineTest, EveryColumnHasTheDotsOfItsOwnPixels) {
                         x = last_px - pin < 0 ? screen.width : pixel_of_dot(last_px - pin, c.x_scale), y = dot;
                     }
                     if (x < screen.width && y < screen.height && x >= 0 && screen.get(x, y) != 0)
-                        expected[static_cast<std::size_t>(j / 8)] |= static_cast<std::uint8_t>(0x80 >> (j % 8));
+                        expected[static_cast<std::size_t>(j / c.bits)] |= static_cast<std::uint8_t>(1 << (c.bits - 1 - j % c.bits));
                 }
                 const Bytes made(band.begin() + static_cast<std::ptrdiff_t>(i * bytes_a_column),
                                  band.begin() + static_cast<std::ptrdiff_t>((i + 1) * bytes_a_column));
