@@ -306,7 +306,7 @@ void open_file(bool& running, const char* wildcard, const char* nothing_message,
             if (clears_entry) selected_entry = NONE_SELECTED;
             break;
         case FilePickOutcome::NothingToList: message_box(nothing_message); break;
-        case FilePickOutcome::UnreadableDirectory: message_box("Dos Error.  Check directory specification."); break;
+        case FilePickOutcome::UnreadableDirectory: message_box(UNREADABLE_DIRECTORY_MESSAGE); break;
         case FilePickOutcome::Cancelled: break;
     }
     after_file_action(remembered);

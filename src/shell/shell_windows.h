@@ -36,6 +36,10 @@ int shell_pick_list(int top, int left, int bottom, int right, const std::vector<
 // The error box with one message; waits for a key.
 void message_box(const std::string& text);
 
+// The error box's text for a directory that cannot be listed, worded as the
+// DOS program worded it.
+inline constexpr const char* UNREADABLE_DIRECTORY_MESSAGE = "Dos Error.  Check directory specification.";
+
 // The whole text screen kept while a graphics operation runs, and the global
 // keys (the help key) off meanwhile. False when there is no memory for the copy.
 bool leave_text_screen();

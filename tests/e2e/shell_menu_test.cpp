@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/shell_support.h"
+#include "shell/shell_windows.h"
 #include "slide_builder.h"
 
 namespace navora::test {
@@ -244,7 +245,7 @@ TEST(ShellMenuTest, EmptyDirectoriesAndMissingLibrariesAreSaidInErrorBoxes) {
     ASSERT_TRUE(screens.quit_normally());
     int slides = screens.find("No Slides in Current Directory");
     int libraries = screens.find("No Libraries in Current Directory");
-    int dos = screens.find("Dos Error.  Check directory specification.");
+    int dos = screens.find(UNREADABLE_DIRECTORY_MESSAGE);
     EXPECT_GE(slides, 0);
     EXPECT_GT(libraries, slides);
     EXPECT_GT(dos, libraries);
