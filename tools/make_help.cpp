@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "compiled_file.h"
 #include "shell/help_file.h"
 
 namespace {
@@ -247,14 +248,5 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ":" << error.line << ": " << error.message << "\n";
         return 1;
     }
-    std::string temporary = std::string(argv[2]) + ".tmp";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(compiled.data(), static_cast<std::streamsize>(compiled.size()));
-    out.close();
-    if (!out || std::rename(temporary.c_str(), argv[2]) != 0) {
-        std::remove(temporary.c_str());
-        std::cerr << argv[2] << ": cannot be written\n";
-        return 1;
-    }
-    return 0;
+    return navora::tools::write_compiled_file(argv[2], compiled);
 }

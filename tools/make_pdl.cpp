@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "compiled_file.h"
 #include "print/printer_definition.h"
 
 namespace {
@@ -259,17 +260,10 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ":" << error.line << ": " << error.message << "\n";
         return 1;
     }
-    std::string temporary = std::string(argv[2]) + ".new";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::string compiled;
     for (const PrinterDefinition& record : records) {
         auto bytes = navora::encode_printer_definition(record);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        compiled.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    out.close();
-    if (!out || std::rename(temporary.c_str(), argv[2]) != 0) {
-        std::remove(temporary.c_str());
-        std::cerr << argv[2] << ": cannot be written\n";
-        return 1;
-    }
-    return 0;
+    return navora::tools::write_compiled_file(argv[2], compiled);
 }

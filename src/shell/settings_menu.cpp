@@ -139,16 +139,7 @@ void title_printer_list() {
 }
 
 int printer_list_window(const std::vector<std::string>& names, int preselected) {
-    ShellColours colours = shell_colours();
-    PickList look;
-    look.top = 4;
-    look.left = 20;
-    look.bottom = 24;
-    look.right = 48;
-    look.frame_colour = colours.menu_graphics;
-    look.text_colour = colours.normal;
-    look.bar_colour = colours.highlight;
-    look.mark_colour = colours.bold;
+    PickList look = shell_pick_look(4, 20, 24, 48);
     // No record named like the printer in use: the bar starts on the first.
     look.initial = preselected >= 0 ? preselected : 0;
     look.on_open = title_printer_list;
@@ -215,22 +206,11 @@ void title_color_menu() {
 
 // The colour menu with the colours as they are now.
 MenuTree build_color_menu() {
-    ShellColours colours = shell_colours();
     MenuTree tree;
-    Menu menu;
-    menu.top = 3;
-    menu.left = 27;
-    menu.bottom = 21;
-    menu.right = 50;
-    menu.frame_colour = colours.menu_graphics;
-    menu.window_colour = colours.normal;
+    Menu menu = shell_menu_look(3, 27, 21, 50);
     menu.direction = MenuDirection::Vertical;
     menu.bar_width = 26;
     menu.text_offset = 1;
-    menu.text_colour = colours.normal;
-    menu.letter_colour = colours.bold;
-    menu.disabled_colour = colours.unselectable;
-    menu.bar_colour = colours.highlight;
     menu.on_open = title_color_menu;
     int index = add_menu(tree, menu);
     for (int role = 0; role < COLOR_ROLE_COUNT; ++role) {
