@@ -563,21 +563,9 @@ struct Pins {
             bytes.assign(runs, 0);
             std::uint8_t* out = bytes.data();
             const std::size_t end = std::min(first + bits, base.size());
-            int step = !consecutive && end - first == 8 ? neighbour_step(first) : 0;
-            if (step != 0) {
-                // Eight pins on eight neighbouring pixels (a landscape band):
-                // one word a column.
-                const std::uint8_t* pixels = picture.origin + base[step > 0 ? first : first + 7];
-                for (std::size_t r = 0; r < runs; ++r) {
-                    const int o = offsets[r];
-                    if (o < 0) continue;
-                    std::uint64_t eight;
-                    std::memcpy(&eight, pixels + o, 8);
-                    out[r] = dot_byte(eight, step > 0);
-                }
-            }
-            if (step == 0 && !consecutive && window_columns(first, end, map, out)) step = 2;
-            for (std::size_t k = first; k < end && step == 0; ++k) {
+            // Pins along a row (a landscape band) read a word of pixels a column.
+            const bool by_word = !consecutive && (neighbour_columns(first, end, map, out) || window_columns(first, end, map, out));
+            for (std::size_t k = first; k < end && !by_word; ++k) {
                 if (base[k] < 0) continue;  // beyond the region or colour 0: never a dot
                 const std::uint8_t* pixels = picture.origin + base[k];
                 // Pins that follow on the same pixel (a head finer than the
@@ -610,6 +598,20 @@ struct Pins {
             std::uint8_t* put = made.data() + first / bits;
             for (std::size_t r = 0; r < runs; ++r, put += data_bytes) *put = out[r];
         }
+    }
+
+    // The data bytes of eight pins first..end - 1 on eight neighbouring pixels:
+    // one word a column. False when the pins are not so.
+    bool neighbour_columns(std::size_t first, std::size_t end, const DotMap& map, std::uint8_t* out) const {
+        const int step = end - first == 8 ? neighbour_step(first) : 0;
+        if (step == 0) return false;
+        const std::uint8_t* pixels = picture.origin + base[step > 0 ? first : first + 7];
+        for (std::size_t r = map.inside_from; r < map.inside_to; ++r) {
+            std::uint64_t eight;
+            std::memcpy(&eight, pixels + map.offsets[r], 8);
+            out[r] = dot_byte(eight, step > 0);
+        }
+        return true;
     }
 
     // The data bytes of pins first..end - 1 when they read pixels within eight
