@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "display/graphics_start.h"
-#include "driver/program.h"
-#include "driver/settings.h"
+#include "app/program.h"
+#include "core/settings.h"
 #include "platform/dos_files.h"
-#include "platform/graphics.h"
+#include "screen/graphics.h"
 #include "print/print_screen.h"
 #include "print/printer_driver.h"
 #include "print/printer_file.h"

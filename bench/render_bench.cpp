@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "display/graphics_start.h"
-#include "driver/program.h"
-#include "platform/graphics.h"
+#include "app/program.h"
+#include "screen/graphics.h"
 #include "slide/renderer.h"
 #include "slide_builder.h"
 

@@ -1,3 +1,3 @@
-#include "driver/program.h"
+#include "app/program.h"
 
 int main(int argc, char** argv) { return navora::navora_main(argc, argv); }

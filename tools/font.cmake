@@ -17,7 +17,7 @@ add_custom_command(
   COMMAND make_font ${NAVORA_CONSOLE_FONT} ${NAVORA_FONT_SOURCE}
   DEPENDS make_font ${NAVORA_CONSOLE_FONT}
   COMMENT "Building the 8 x 8 font from ${NAVORA_CONSOLE_FONT}")
-target_sources(navora_core PRIVATE ${NAVORA_FONT_SOURCE})
+target_sources(navora_screen PRIVATE ${NAVORA_FONT_SOURCE})
 
 # The text screen's 8 x 16 font, from the same package; without it the text
 # screen doubles the rows of the 8 x 8 font.
@@ -31,8 +31,8 @@ if(EXISTS "${NAVORA_TEXT_FONT}")
     COMMAND make_font ${NAVORA_TEXT_FONT} ${NAVORA_TEXT_FONT_SOURCE} 16
     DEPENDS make_font ${NAVORA_TEXT_FONT}
     COMMENT "Building the 8 x 16 font from ${NAVORA_TEXT_FONT}")
-  target_sources(navora_core PRIVATE ${NAVORA_TEXT_FONT_SOURCE})
+  target_sources(navora_screen PRIVATE ${NAVORA_TEXT_FONT_SOURCE})
   # Only the text raster needs to know.
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/text_raster.cpp PROPERTIES
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/screen/text_raster.cpp PROPERTIES
                               COMPILE_DEFINITIONS NAVORA_HAVE_FONT_8X16=1)
 endif()

@@ -153,10 +153,10 @@ int main(int argc, char** argv) {
     }
     std::fprintf(out, "// Generated at build time by tools/make_font.cpp from %s. Do not edit.\n", argv[1]);
     if (wanted_height == 16) {
-        std::fprintf(out, "#include \"platform/text_raster.h\"\n\nnamespace navora {\n\n");
+        std::fprintf(out, "#include \"screen/text_raster.h\"\n\nnamespace navora {\n\n");
         std::fprintf(out, "const std::uint8_t FONT_8X16[256][16] = {\n");
     } else {
-        std::fprintf(out, "#include \"platform/font8x8.h\"\n\nnamespace navora {\n\n");
+        std::fprintf(out, "#include \"screen/font8x8.h\"\n\nnamespace navora {\n\n");
         std::fprintf(out, "const std::uint8_t FONT_8X8[256][8] = {\n");
     }
     const int rows_per_glyph = static_cast<int>(wanted_height);

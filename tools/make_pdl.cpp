@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "compiled_file.h"
-#include "print/printer_definition.h"
+#include "core/printer_definition.h"
 
 namespace {
 

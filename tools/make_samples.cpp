@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/errors.h"
-#include "driver/program.h"
+#include "core/errors.h"
+#include "app/program.h"
 #include "library/library_ops.h"
 #include "slide_builder.h"
 

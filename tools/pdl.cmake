@@ -1,6 +1,6 @@
 # The printer file NAVORA.PDL, compiled from data/printers.txt and put beside
 # the program, where Settings > Printer looks for it.
-add_executable(make_pdl ${CMAKE_SOURCE_DIR}/tools/make_pdl.cpp ${CMAKE_SOURCE_DIR}/src/print/printer_definition.cpp)
+add_executable(make_pdl ${CMAKE_SOURCE_DIR}/tools/make_pdl.cpp ${CMAKE_SOURCE_DIR}/src/core/printer_definition.cpp)
 target_include_directories(make_pdl PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(make_pdl PRIVATE ${NAVORA_WARNINGS})
 

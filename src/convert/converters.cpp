@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "convert/slide_writers.h"
-#include "driver/errors.h"
-#include "driver/files.h"
-#include "driver/program.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/command_state.h"
 
 namespace navora {
 

@@ -13,9 +13,9 @@
 
 #include "convert/converters.h"
 #include "convert/slide_writers.h"
-#include "driver/errors.h"
-#include "driver/files.h"
-#include "driver/program.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/command_state.h"
 #include "slide/slide_file.h"
 
 namespace navora {

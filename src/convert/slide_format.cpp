@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "convert/converters.h"
-#include "driver/byte_order.h"
-#include "driver/errors.h"
-#include "driver/files.h"
-#include "driver/program.h"
+#include "core/byte_order.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/command_state.h"
 #include "slide/slide_file.h"
 #include "slide/slide_records.h"
 

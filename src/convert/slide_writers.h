@@ -14,7 +14,7 @@
 #include "convert/output_block.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "slide/slide_file.h"
 
 namespace navora {

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "display/graphics_start.h"
-#include "driver/errors.h"
-#include "driver/files.h"
-#include "driver/program.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/command_state.h"
 #include "library/catalog.h"
 #include "platform/dos_files.h"
-#include "platform/graphics.h"
+#include "screen/graphics.h"
 #include "platform/keyboard.h"
 #include "print/print_screen.h"
 #include "slide/renderer.h"
@@ -186,7 +186,7 @@ void quad_view() {
     close_graph();
 }
 
-void play_slideshow() {
+void play_slideshow(void (*run_line)()) {
     if (!argument_count_in(3, 3)) return;
     slideshow_path = force_extension(slot(2), ".SHW");
     FilePtr script = dos_open_read(slideshow_path);
@@ -230,8 +230,7 @@ void play_slideshow() {
         for (int k = 1; k < argument_count; ++k) {
             for (char& c : slot(k)) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
-        parse_option(slot(1));
-        dispatch_option();
+        run_line();
     }
 }
 

@@ -8,6 +8,8 @@ void show_slide();      // "S", "O" and "V"
 void flip_library();    // "F"
 void quad_view();       // "Q"
 void gyroview();        // "G"
-void play_slideshow();  // "P"; never returns normally
+// "P"; never returns normally. Each line of the script goes into the argument
+// slots and `run_line` runs it.
+void play_slideshow(void (*run_line)());
 
 }  // namespace navora

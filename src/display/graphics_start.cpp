@@ -1,8 +1,10 @@
 #include "display/graphics_start.h"
 
-#include "driver/errors.h"
-#include "driver/program.h"
-#include "platform/graphics.h"
+#include "core/errors.h"
+#include "core/banner.h"
+#include "platform/console.h"
+#include "core/command_state.h"
+#include "screen/graphics.h"
 
 namespace navora {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <unordered_map>
 
-#include "driver/errors.h"
-#include "driver/files.h"
+#include "core/errors.h"
+#include "core/files.h"
 #include "library/catalog.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"

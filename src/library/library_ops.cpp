@@ -11,9 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/errors.h"
-#include "driver/files.h"
-#include "driver/program.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/command_state.h"
 #include "library/catalog.h"
 #include "platform/console.h"
 

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/dos_files.h"
 
@@ -152,6 +154,31 @@ void install_break_handler(void (*handler)()) {
 }
 
 bool in_break_signal() { return break_signal_running != 0; }
+
+void break_now() {
+    if (break_handler) break_handler();
+    ::_exit(0);
+}
+
+void end_program(int status) { throw ProgramExit{status}; }
+
+namespace {
+std::vector<void (*)()> end_handlers;
+}  // namespace
+
+void at_program_end(void (*handler)()) {
+    if (std::find(end_handlers.begin(), end_handlers.end(), handler) == end_handlers.end()) {
+        end_handlers.push_back(handler);
+    }
+}
+
+void run_program_end_handlers() {
+    while (!end_handlers.empty()) {
+        auto handler = end_handlers.back();
+        end_handlers.pop_back();
+        handler();
+    }
+}
 
 void register_screen_restorer(void (*restore)()) {
     for (int i = 0; i < restorer_count; ++i) {

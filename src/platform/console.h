@@ -35,6 +35,22 @@ void counter_finish(ConsoleCounter& counter);
 // removed, then the program ends by that signal.
 void install_break_handler(void (*handler)());
 bool in_break_signal();  // true while the handler runs from the signal
+// A break typed or scripted: the installed handler runs, then the process ends
+// with status 0.
+[[noreturn]] void break_now();
+
+// Ends the program with a status: the end-of-program handlers run, then the
+// process exits. Thrown through the operations so that their files close and
+// their temporary files are removed on the way.
+struct ProgramExit {
+    int status;
+};
+[[noreturn]] void end_program(int status);
+
+// Handlers run at the normal end of the program, latest first. Registering the
+// same handler twice keeps the first registration.
+void at_program_end(void (*handler)());
+void run_program_end_handlers();
 
 // Functions that put the screen back (graphics closed, terminal modes restored);
 // they run, latest first, before the break message is written. Async-signal-safe.

@@ -12,12 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/errors.h"
-#include "driver/program.h"
+#include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/presenter.h"
-#include "platform/snapshot.h"
 #include "platform/threads.h"
 
 namespace navora {
@@ -165,7 +161,7 @@ void outside_release(int button, int x, int y) {
 void outside_press(int, int x, int y) {
     if (!script.active) move_mouse(x, y);
 }
-void outside_break() { on_break(); }
+void outside_break() { break_now(); }
 
 const InputSink SINK{outside_key, outside_move, outside_release, outside_press, outside_break};
 
@@ -174,7 +170,7 @@ void apply(const Token& token) {
         case TokenKind::Key: push_key(token.code); break;
         case TokenKind::Move: move_mouse(token.x, token.y); break;
         case TokenKind::Release: release_button(token.code, token.x, token.y); break;
-        case TokenKind::Break: on_break(); break;
+        case TokenKind::Break: break_now(); break;
     }
 }
 
@@ -185,25 +181,8 @@ void apply_ready_tokens() {
 
 // The program waits: the next token is typed; with none left, Ctrl-Break.
 void type_next_token() {
-    if (script.next >= script.tokens.size()) on_break();
+    if (script.next >= script.tokens.size()) break_now();
     apply(script.tokens[script.next++]);
-}
-
-long now_milliseconds() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-// A coarse clock read without a system call (the vDSO), for the cheap checks.
-long coarse_milliseconds() {
-    struct timespec now {};
-#ifdef CLOCK_MONOTONIC_COARSE
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-#else
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-#endif
-    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
 constexpr long POLL_INTERVAL_MS = 4;      // how often a drawing asks the outside world
@@ -223,36 +202,38 @@ void start_ticker() {
     if (ticker.joinable()) ticker.detach();
 }
 
-constexpr long REFRESH_INTERVAL_MS = 40;  // how often a drawing in progress is shown
-long last_poll = 0;
-long last_refresh = 0;
-std::uint64_t presented_changes = 0;
+// No outside world until the screens install theirs.
+struct NoScreens final : KeyboardHost {
+    void refresh(bool) override {}
+    void poll_input(const InputSink&, int) override {}
+    void before_wait() override {}
+    bool input_gone() const override { return true; }
+    bool has_mouse() const override { return false; }
+    void show_mouse(bool) override {}
+    void warp_mouse(int, int) override {}
+    void enable_mouse(bool) override {}
+    int screen_width() const override { return 640; }
+    int screen_height() const override { return 200; }
+};
+NoScreens no_screens;
+KeyboardHost* host = &no_screens;
 
-void refresh_screen(bool now) {
-    long t = coarse_milliseconds();
-    if (graphics_screen.changes == presented_changes) return;
-    if (!now && t - last_refresh < REFRESH_INTERVAL_MS) return;
-    last_refresh = t;
-    presented_changes = graphics_screen.changes;
-    if (graphics_screen.open) presenter().present();
-}
+long last_poll = 0;
+
+void refresh_screen(bool now) { host->refresh(now); }
 
 void poll_outside(int timeout_ms) {
     last_poll = coarse_milliseconds();
-    presenter().poll_input(SINK, timeout_ms);
+    host->poll_input(SINK, timeout_ms);
 }
 
-// The program is about to wait: the screen is shown and written.
-void before_wait() {
-    refresh_screen(true);
-    take_snapshot();
-}
+void before_wait() { host->before_wait(); }
 
 // No key can ever come: headless without a script, or a keyboard whose input
 // has ended. Waiting for one is Ctrl-Break, so nothing hangs.
 bool keyboard_gone() {
     if (script.active) return false;
-    return display_kind() == DisplayKind::Headless || presenter().input_closed();
+    return host->input_gone();
 }
 
 bool input_ready() {
@@ -305,6 +286,8 @@ int key_script_tokens_left() { return static_cast<int>(script.tokens.size() - sc
 
 // ---- the keyboard ------------------------------------------------------------------
 
+void set_keyboard_host(KeyboardHost* screens) { host = screens ? screens : &no_screens; }
+
 int bios_peek_key() {
     if (!type_ahead.empty()) return type_ahead.front();
     static bool started = false;
@@ -328,7 +311,7 @@ namespace {
 // One step of a wait for input: the next script token, or up to 50 ms of the
 // window's or terminal's events. A keyboard that has gone is Ctrl-Break.
 void wait_one_step() {
-    if (keyboard_gone()) on_break();
+    if (keyboard_gone()) break_now();
     if (script.active) {
         poll_outside(0);
         type_next_token();
@@ -392,11 +375,11 @@ namespace {
 bool mouse_available() {
     load_script();
     if (script.active) return script.has_mouse;
-    return presenter().has_mouse();
+    return host->has_mouse();
 }
 
-int screen_width() { return graphics_screen.open ? graphics_screen.width : 640; }
-int screen_height() { return graphics_screen.open ? graphics_screen.height : 200; }
+int screen_width() { return host->screen_width(); }
+int screen_height() { return host->screen_height(); }
 
 // A driver reset in a text mode keeps to character cells of 8 x 8 on a
 // 640 x 200 virtual screen, as the DOS driver did.
@@ -412,24 +395,24 @@ void to_driver(int& x, int& y) {
 
 bool mouse_reset() {
     if (!mouse_available()) return false;
-    if (mouse.shown >= 0) presenter().show_mouse(false);
+    if (mouse.shown >= 0) host->show_mouse(false);
     mouse.shown = -1;
     mouse.releases[0] = {};
     mouse.releases[1] = {};
     std::uint8_t mode = video_mode_byte;
     mouse.text_mode = mode <= 3 || mode == 7;
-    presenter().enable_mouse(true);
+    host->enable_mouse(true);
     mouse_set_position(screen_width() / 2, screen_height() / 2);
     return true;
 }
 
 void mouse_show() {
     ++mouse.shown;
-    if (mouse.shown == 0) presenter().show_mouse(true);
+    if (mouse.shown == 0) host->show_mouse(true);
 }
 
 void mouse_hide() {
-    if (mouse.shown == 0) presenter().show_mouse(false);
+    if (mouse.shown == 0) host->show_mouse(false);
     --mouse.shown;
 }
 
@@ -445,7 +428,7 @@ void mouse_set_position(int x, int y) {
     if (!mouse.text_mode && screen_width() == 320) x /= 2;
     mouse.x = std::clamp(x, 0, screen_width() - 1);
     mouse.y = std::clamp(y, 0, screen_height() - 1);
-    if (!script.active) presenter().warp_mouse(mouse.x, mouse.y);
+    if (!script.active) host->warp_mouse(mouse.x, mouse.y);
 }
 
 MouseReleases mouse_release_count(int button) {

@@ -54,6 +54,41 @@ std::uint32_t bios_tick_count();
 std::uint8_t bios_video_mode_byte();
 void set_bios_video_mode_byte(std::uint8_t mode);
 
+// ---- the screens behind the keyboard ------------------------------------------
+
+// Input that a screen turns into BIOS keys and mouse events.
+struct InputSink {
+    void (*key)(int bios_code) = nullptr;
+    void (*mouse_move)(int x, int y) = nullptr;  // screen pixels
+    void (*mouse_release)(int button, int x, int y) = nullptr;
+    void (*mouse_press)(int button, int x, int y) = nullptr;
+    void (*break_key)() = nullptr;  // Ctrl-C / Ctrl-Break, or the window closed
+};
+
+// What the keyboard asks of the screens: to show what was drawn, to bring the
+// outside world's input, and to draw the mouse cursor. The screens install
+// theirs; until then there is no outside world, as on a headless run.
+struct KeyboardHost {
+    virtual ~KeyboardHost() = default;
+    // Shows what was drawn since the last time; without `now`, not more often
+    // than a drawing in progress needs.
+    virtual void refresh(bool now) = 0;
+    // Takes outside input into the sink, waiting at most `timeout_ms` (0: not at all).
+    virtual void poll_input(const InputSink& sink, int timeout_ms) = 0;
+    // The program is about to wait: the screen is shown and written.
+    virtual void before_wait() = 0;
+    // No key can ever come from outside (headless, or the input has ended).
+    virtual bool input_gone() const = 0;
+    virtual bool has_mouse() const = 0;
+    virtual void show_mouse(bool shown) = 0;
+    virtual void warp_mouse(int x, int y) = 0;
+    virtual void enable_mouse(bool enabled) = 0;
+    // The size of the screen the mouse moves on, in pixels.
+    virtual int screen_width() const = 0;
+    virtual int screen_height() const = 0;
+};
+void set_keyboard_host(KeyboardHost* host);
+
 // ---- the mouse driver ----------------------------------------------------------
 
 constexpr int LEFT_BUTTON = 0;

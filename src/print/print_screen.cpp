@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/errors.h"
-#include "driver/program.h"
-#include "driver/settings.h"
-#include "platform/graphics.h"
+#include "core/errors.h"
+#include "core/command_state.h"
+#include "core/settings.h"
+#include "screen/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "print/printer_driver.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/graphics.h"
+#include "screen/graphics.h"
 #include "platform/keyboard.h"
 #include "print/raster_engines.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/printer_port.h"
-#include "print/printer_definition.h"
+#include "core/printer_definition.h"
 
 namespace navora {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "driver/errors.h"
-#include "driver/settings.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "platform/dos_files.h"
 
 namespace navora {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "print/printer_definition.h"
+#include "core/printer_definition.h"
 
 namespace navora {
 

@@ -5,8 +5,8 @@
 
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
-#include "platform/text_menus.h"
-#include "platform/text_windows.h"
+#include "textkit/text_menus.h"
+#include "textkit/text_windows.h"
 #include "shell/help_file.h"
 #include "shell/shell_windows.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/byte_order.h"
+#include "core/byte_order.h"
 
 namespace navora {
 namespace {

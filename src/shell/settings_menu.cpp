@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/errors.h"
-#include "driver/program.h"
-#include "platform/text_menus.h"
-#include "platform/text_windows.h"
+#include "core/errors.h"
+#include "core/command_state.h"
+#include "textkit/text_menus.h"
+#include "textkit/text_windows.h"
 #include "print/printer_file.h"
 #include "shell/save_settings.h"
 #include "shell/shell_windows.h"

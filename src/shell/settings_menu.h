@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 
 namespace navora {
 

@@ -8,13 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/files.h"
-#include "driver/program.h"
-#include "driver/settings.h"
+#include "core/files.h"
+#include "core/banner.h"
+#include "platform/console.h"
+#include "core/command_state.h"
+#include "core/settings.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
-#include "platform/text_menus.h"
-#include "platform/text_windows.h"
+#include "textkit/text_menus.h"
+#include "textkit/text_windows.h"
 #include "shell/help.h"
 #include "shell/menu_actions.h"
 #include "shell/settings_menu.h"

@@ -3,12 +3,12 @@
 #include <memory>
 #include <string_view>
 
-#include "driver/errors.h"
-#include "driver/files.h"
-#include "driver/settings.h"
-#include "platform/graphics.h"
-#include "platform/text_menus.h"
-#include "platform/text_windows.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/settings.h"
+#include "screen/graphics.h"
+#include "textkit/text_menus.h"
+#include "textkit/text_windows.h"
 
 namespace navora {
 

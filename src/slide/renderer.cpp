@@ -6,12 +6,12 @@
 #include <new>
 #include <string>
 
-#include "driver/errors.h"
-#include "driver/files.h"
-#include "driver/program.h"
-#include "driver/settings.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/command_state.h"
+#include "core/settings.h"
 #include "platform/console.h"
-#include "platform/graphics.h"
+#include "screen/graphics.h"
 #include "platform/keyboard.h"
 #include "slide/slide_file.h"
 

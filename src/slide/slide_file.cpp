@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/byte_order.h"
+#include "core/byte_order.h"
 
 namespace navora {
 

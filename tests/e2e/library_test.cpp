@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/byte_order.h"
+#include "core/byte_order.h"
 #include "slide_builder.h"
 #include "support/test_support.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/byte_order.h"
+#include "core/byte_order.h"
 #include "slide_builder.h"
 #include "support/test_support.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/byte_order.h"
-#include "driver/settings.h"
+#include "core/byte_order.h"
+#include "core/settings.h"
 #include "e2e/shell_support.h"
 #include "slide_builder.h"
 

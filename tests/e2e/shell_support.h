@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/snapshot.h"
+#include "screen/snapshot.h"
 #include "support/test_support.h"
 
 namespace navora::test {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "print/printer_definition.h"
+#include "core/printer_definition.h"
 #include "print/printer_driver.h"
 
 namespace {

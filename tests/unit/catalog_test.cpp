@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/byte_order.h"
+#include "core/byte_order.h"
 #include "library/catalog.h"
 #include "slide_builder.h"
 #include "support/test_support.h"

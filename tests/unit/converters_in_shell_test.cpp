@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "convert/converters.h"
-#include "driver/errors.h"
-#include "driver/files.h"
-#include "driver/program.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "app/program.h"
 #include "slide_builder.h"
 #include "support/test_support.h"
 

@@ -9,10 +9,10 @@
 
 #include <cstring>
 
-#include "driver/errors.h"
-#include "driver/files.h"
-#include "driver/program.h"
-#include "driver/settings.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "app/program.h"
+#include "core/settings.h"
 #include "support/test_support.h"
 
 namespace navora {

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "platform/graphics.h"
+#include "screen/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/snapshot.h"
+#include "screen/snapshot.h"
 #include "support/png_image.h"
 #include "support/test_support.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "display/display_ops.h"
-#include "driver/errors.h"
-#include "driver/program.h"
-#include "driver/settings.h"
+#include "core/errors.h"
+#include "app/program.h"
+#include "core/settings.h"
 #include "library/catalog.h"
-#include "platform/graphics.h"
+#include "screen/graphics.h"
 #include "platform/keyboard.h"
 #include "slide_builder.h"
 #include "support/test_support.h"

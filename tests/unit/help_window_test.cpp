@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "platform/keyboard.h"
-#include "platform/text_kit_internal.h"
+#include "textkit/text_kit_internal.h"
 #include "shell/help.h"
 #include "support/help_files.h"
 #include "support/test_support.h"

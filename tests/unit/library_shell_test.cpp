@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/errors.h"
-#include "driver/files.h"
-#include "driver/program.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "app/program.h"
 #include "library/library_ops.h"
 #include "slide_builder.h"
 #include "support/test_support.h"

@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 
-#include "driver/program.h"
-#include "driver/settings.h"
-#include "platform/graphics.h"
+#include "app/program.h"
+#include "core/settings.h"
+#include "screen/graphics.h"
 #include "platform/printer_port.h"
 #include "print/print_screen.h"
 #include "print/printer_driver.h"

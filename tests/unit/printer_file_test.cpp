@@ -6,9 +6,9 @@
 #include <cstring>
 #include <set>
 
-#include "driver/errors.h"
-#include "driver/program.h"
-#include "driver/settings.h"
+#include "core/errors.h"
+#include "app/program.h"
+#include "core/settings.h"
 #include "platform/dos_files.h"
 #include "print/printer_file.h"
 #include "support/test_support.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "print/printer_definition.h"
+#include "core/printer_definition.h"
 #include "print/printer_driver.h"
 
 namespace navora::test {

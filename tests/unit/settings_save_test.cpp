@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "driver/byte_order.h"
-#include "driver/settings.h"
+#include "core/byte_order.h"
+#include "core/settings.h"
 #include "shell/save_settings.h"
 #include "support/test_support.h"
 

@@ -2,8 +2,8 @@
 // with the highlight arithmetic.
 #include <gtest/gtest.h>
 
-#include "driver/program.h"
-#include "driver/settings.h"
+#include "app/program.h"
+#include "core/settings.h"
 #include "shell/settings_menu.h"
 
 namespace navora {

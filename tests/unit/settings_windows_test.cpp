@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
-#include "platform/text_kit_internal.h"
+#include "core/settings.h"
+#include "textkit/text_kit_internal.h"
 #include "shell/settings_menu.h"
 #include "unit/text_kit_fixture.h"
 

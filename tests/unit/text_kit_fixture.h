@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/keyboard.h"
-#include "platform/text_kit_internal.h"
-#include "platform/text_windows.h"
+#include "textkit/text_kit_internal.h"
+#include "textkit/text_windows.h"
 
 namespace navora::test {
 

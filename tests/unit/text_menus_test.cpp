@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/text_menus.h"
+#include "textkit/text_menus.h"
 #include "support/test_support.h"
 #include "unit/text_kit_fixture.h"
 

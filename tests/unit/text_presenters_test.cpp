@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/text_menus.h"
-#include "platform/text_raster.h"
-#include "platform/text_terminal.h"
+#include "textkit/text_menus.h"
+#include "screen/text_raster.h"
+#include "screen/text_terminal.h"
 #include "unit/text_kit_fixture.h"
 
 namespace navora {

@@ -1,0 +1,177 @@
+#include "app/program.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+#include <unistd.h>
+
+#include "convert/converters.h"
+#include "display/display_ops.h"
+#include "core/banner.h"
+#include "core/errors.h"
+#include "app/long_options.h"
+#include "export/export.h"
+#include "library/library_ops.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "shell/shell.h"
+
+namespace navora {
+
+std::string& parse_option(std::string& option_argument) {
+    display_type = print_after_display = show_names = lpt_port = 0;
+    pen_order = end_point = dxf_format = page_orientation = 0;
+    // A word that begins with "--" is never an option letter and modifiers (a
+    // slideshow line "--HELP FILE" would otherwise convert FILE): it stays whole,
+    // and dispatch_option refuses it.
+    if (is_long_word(option_argument)) return option_argument;
+    std::string modifiers = option_argument.size() > 1 ? option_argument.substr(1) : std::string();
+    option_argument.resize(std::min<std::size_t>(option_argument.size(), 1));
+    auto has = [&](char letter) { return modifiers.find(letter) != std::string::npos; };
+    // Tested in this order: "L" after "H", so "L" wins when both are given.
+    if (has('P')) print_after_display = 1;
+    if (has('H')) display_type = 2;
+    if (has('L')) display_type = 1;
+    if (has('N')) show_names = 1;
+    if (has('T')) pen_order = 1;
+    if (has('R')) page_orientation = 1;
+    if (has('E')) end_point = 1;
+    if (has('2')) lpt_port = 1;
+    if (has('B')) dxf_format = 1;
+    return option_argument;
+}
+
+int dispatch_option() {
+    error_reported = false;
+    if (is_long_word(slot(1))) {
+        report_error(INVALID_OPTION);
+        return 0;
+    }
+    switch (command_option()) {
+        case 'A': add_slides(); break;
+        case 'C': write_dxf(); break;
+        case 'D': delete_entry(); break;
+        case 'E':
+        case 'X': extract_entries(); break;
+        case 'F': flip_library(); break;
+        case 'G': gyroview(); break;
+        case 'H': write_hpgl(); break;
+        case 'I': create_library(); break;
+        case 'L':
+        case 'W': list_library(); break;
+        case 'M': merge_libraries(); break;
+        case 'O':
+        case 'S':
+        case 'V': show_slide(); break;
+        case 'Q': quad_view(); break;
+        case 'R': remove_entry(); break;
+        case 'U': update_entry(); break;
+        case '+':
+        case '-': convert_slide_format(); break;
+        case '?': print_usage();
+        default: report_error(INVALID_OPTION); break;
+    }
+    return 0;
+}
+
+void write_usage() {
+    console_write(
+        "\nUsage: NAVORA option [slidlib/slidefile][slidefile/slidelib2][Time][Zoom]"
+        "\nOption must be one of the following:"
+        "\n    a   - Add slidefile(s) to slidelib"
+        "\n    c   - Convert slidefile to .DXF format"
+        "\n    d   - Delete slidefile from slidelib"
+        "\n    e   - Extract slidefile from slidelib"
+        "\n    f   - Flip through slidelib"
+        "\n    g   - Gyroview.  Display slidfile and enable pans and zooms"
+        "\n    h   - Create an HPGL plot file from slidefile"
+        "\n    i   - Initialize (create) library slidelib with slidefile"
+        "\n    l,w - List or wide list of slides in slidelib"
+        "\n    m   - Merge slidelib2 into slidelib"
+        "\n    o   - Output slidefile to Epson printer"
+        "\n    p   - Present Slideshow held in .SHW file"
+        "\n    q   - Quadivew. Format: navora q [Time] [Slide1] {[Slide2]...}"
+        "\n    r   - Remove slidefile from slidelib"
+        "\n    s   - Show slidefile (for time, at zoom if present)"
+        "\n    u   - Update slidfile in slidelib"
+        "\n    v   - View slidefile from slidelib (for time, at zoom if present)"
+        "\n    x   - Xplode all slidefiles from slidelib"
+        "\n    +,- - Convert to new or old format");
+}
+
+void print_usage() {
+    write_usage();
+    end_program(1);
+}
+
+
+// ---- end of the program ----------------------------------------------------------
+
+namespace {
+void write_completion() { console_write("\n\nNavora has completed.\n"); }
+}  // namespace
+
+void on_break() {
+    // Runs from the SIGINT handler too: only async-signal-safe calls below the flush.
+    if (!in_break_signal()) std::fflush(stdout);
+    restore_screens_now();
+    remove_break_files_now();
+    write_raw(1, banner_text());
+    write_raw(1, "\nNavora terminated on keyboard interrupt.\n");
+    ::_exit(0);
+}
+
+// ---- start ----------------------------------------------------------------------
+
+int navora_main(int argc, char** argv) {
+    // Arguments that begin with "--" are the Linux front door, never option letters.
+    const std::vector<std::string> typed(argv + std::min(argc, 1), argv + argc);
+    const LongOptionRequest long_option = find_long_option(typed);
+    switch (long_option.kind) {
+        case LongOption::Export: return export_main(typed);
+        case LongOption::Help: write_help(); return 0;
+        case LongOption::Version: write_version(); return 0;
+        case LongOption::Invalid:
+        case LongOption::None: break;
+    }
+
+    at_program_end(write_completion);
+    write_usage_text = write_usage;
+    install_break_handler(on_break);
+    argument_count = static_cast<std::int16_t>(std::min(argc, 32767));
+    argument_slots.assign(static_cast<std::size_t>(std::max(argc, 8)), std::string());
+    for (int i = 0; i < argc; ++i) {
+        std::string text = argv[i];
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        argument_slots[static_cast<std::size_t>(i)] = text;
+    }
+
+    int status = 0;
+    try {
+        if (argument_count == 1) {
+            run_shell();
+        } else {
+            write_banner();
+            // An unknown --word is refused as an invalid option letter is, before any file is touched.
+            if (long_option.kind == LongOption::Invalid) report_error(INVALID_OPTION, long_option.word);
+            parse_option(slot(1));
+            if (command_option() == 'P') {
+                play_slideshow([] {
+                    parse_option(slot(1));
+                    dispatch_option();
+                });
+            } else {
+                status = dispatch_option();
+            }
+        }
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    } catch (const std::bad_alloc&) {
+        console_write_error("\n" + error_line(NOT_ENOUGH_MEMORY, {}) + "\n");
+        status = 1;
+    }
+    run_program_end_handlers();
+    return status;
+}
+
+}  // namespace navora
