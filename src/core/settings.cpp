@@ -34,34 +34,31 @@ constinit ProgramSettings program_settings = fresh_settings();
 
 bool changes_made = false;
 
-namespace {
-// The eight option values in block order, and the working flags they feed.
-constexpr std::int16_t ProgramSettings::*block_options[8] = {
-    &ProgramSettings::display_type, &ProgramSettings::print_after_display, &ProgramSettings::show_names,
-    &ProgramSettings::lpt_port,     &ProgramSettings::pen_order,           &ProgramSettings::end_point,
-    &ProgramSettings::dxf_format,   &ProgramSettings::page_orientation,
-};
-std::int16_t* const working_flags[8] = {
-    &display_type, &print_after_display, &show_names, &lpt_port,
-    &pen_order,    &end_point,           &dxf_format, &page_orientation,
-};
-}  // namespace
-
 void load_working_settings() {
-    for (int i = 0; i < 8; ++i) *working_flags[i] = program_settings.*block_options[i];
+    const Options& o = program_settings.options;
+    display_type = o.display_type;
+    print_after_display = o.print_after_display;
+    show_names = o.show_names;
+    lpt_port = o.lpt_port;
+    pen_order = o.pen_order;
+    end_point = o.end_point;
+    dxf_format = o.dxf_format;
+    page_orientation = o.page_orientation;
 }
 
 void store_working_settings() {
-    for (int i = 0; i < 8; ++i) program_settings.*block_options[i] = *working_flags[i];
+    program_settings.options = Options{display_type, print_after_display, show_names, lpt_port,
+                                       pen_order,    end_point,           dxf_format, page_orientation};
 }
 
 std::array<std::uint8_t, SETTINGS_BLOCK_SIZE> encode_settings(const ProgramSettings& settings) {
     std::array<std::uint8_t, SETTINGS_BLOCK_SIZE> bytes{};
     std::memcpy(bytes.data(), settings.marker, 8);
     write_le32(bytes.data() + 8, settings.marker_position);
+    const Options& o = settings.options;
     const std::int16_t words[14] = {
-        settings.display_type, settings.print_after_display, settings.show_names,   settings.lpt_port,
-        settings.pen_order,    settings.end_point,           settings.dxf_format,   settings.page_orientation,
+        o.display_type, o.print_after_display, o.show_names, o.lpt_port,
+        o.pen_order,    o.end_point,           o.dxf_format, o.page_orientation,
         settings.normal_color, settings.bold_color,          settings.menu_graphics_color,
         settings.highlight_color, settings.error_color,      settings.unselectable_color,
     };

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/options.h"
 #include "core/printer_definition.h"
 
 namespace navora {
@@ -16,14 +17,7 @@ constexpr std::size_t SETTINGS_BLOCK_SIZE = 484;
 struct ProgramSettings {
     char marker[8];
     std::uint32_t marker_position;  // file position of the marker; 0 until a save has found it
-    std::int16_t display_type;
-    std::int16_t print_after_display;
-    std::int16_t show_names;
-    std::int16_t lpt_port;
-    std::int16_t pen_order;
-    std::int16_t end_point;
-    std::int16_t dxf_format;
-    std::int16_t page_orientation;
+    Options options;
     std::int16_t normal_color;
     std::int16_t bold_color;
     std::int16_t menu_graphics_color;
@@ -34,8 +28,7 @@ struct ProgramSettings {
 };
 static_assert(sizeof(ProgramSettings) == SETTINGS_BLOCK_SIZE);
 static_assert(offsetof(ProgramSettings, marker_position) == 8);
-static_assert(offsetof(ProgramSettings, display_type) == 12);
-static_assert(offsetof(ProgramSettings, page_orientation) == 26);
+static_assert(offsetof(ProgramSettings, options) == 12);
 static_assert(offsetof(ProgramSettings, normal_color) == 28);
 static_assert(offsetof(ProgramSettings, unselectable_color) == 38);
 static_assert(offsetof(ProgramSettings, printer) == 40);

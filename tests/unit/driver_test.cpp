@@ -351,9 +351,9 @@ TEST(SettingsTest, PrinterRecordsRoundTrip) {
 
 TEST(SettingsTest, WorkingFlagsLoadAndStoreInBlockOrder) {
     ProgramSettings saved = program_settings;
-    program_settings.display_type = 1;
-    program_settings.lpt_port = 2;
-    program_settings.page_orientation = 1;
+    program_settings.options.display_type = 1;
+    program_settings.options.lpt_port = 2;
+    program_settings.options.page_orientation = 1;
     load_working_settings();
     EXPECT_EQ(display_type, 1);
     EXPECT_EQ(lpt_port, 2);
@@ -361,8 +361,8 @@ TEST(SettingsTest, WorkingFlagsLoadAndStoreInBlockOrder) {
     EXPECT_EQ(dxf_format, 0);
     dxf_format = 1;
     store_working_settings();
-    EXPECT_EQ(program_settings.dxf_format, 1);
-    EXPECT_EQ(program_settings.display_type, 1);
+    EXPECT_EQ(program_settings.options.dxf_format, 1);
+    EXPECT_EQ(program_settings.options.display_type, 1);
     program_settings = saved;
 }
 

@@ -40,7 +40,7 @@ std::vector<std::uint8_t> program_with_block(std::size_t size, std::size_t at) {
 ProgramSettings changed_settings() {
     ProgramSettings settings = program_settings;
     settings.marker_position = 0;
-    settings.dxf_format = 1;
+    settings.options.dxf_format = 1;
     settings.normal_color = 14;
     return settings;
 }
