@@ -164,6 +164,17 @@ bool overwrite_in_window(const std::string& path) {
 
 }  // namespace
 
+void ShellInteraction::status(std::string_view text) { status_in_window(text); }
+
+bool ShellInteraction::confirm_overwrite(const std::string& path) { return overwrite_in_window(path); }
+
+void ShellInteraction::report(const Failure& failure) { error_in_box(error_line(failure)); }
+
+ShellInteraction& shell_interaction() {
+    static ShellInteraction interaction;
+    return interaction;
+}
+
 void install_shell_reporting() {
     shell_reporting.error_box = error_in_box;
     shell_reporting.status_window = status_in_window;

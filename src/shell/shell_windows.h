@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/interaction.h"
+
 namespace navora {
 
 // The colour roles as they are now (they change in the colour menu).
@@ -47,5 +49,16 @@ void return_to_text_screen();
 
 // Installs the windowed report_error, show_status and overwrite question.
 void install_shell_reporting();
+
+// The shell's way of talking to the user while an operation runs: the status
+// window, the overwrite question in a window, failures in the error box.
+class ShellInteraction final : public Interaction {
+   public:
+    void status(std::string_view text) override;
+    using Interaction::status;
+    bool confirm_overwrite(const std::string& path) override;
+    void report(const Failure& failure) override;
+};
+ShellInteraction& shell_interaction();
 
 }  // namespace navora
