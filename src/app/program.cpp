@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "shell/shell.h"
+#include "platform/text_case.h"
 
 namespace navora {
 
@@ -142,8 +143,7 @@ int navora_main(int argc, char** argv) {
     argument_slots.assign(static_cast<std::size_t>(std::max(argc, 8)), std::string());
     for (int i = 0; i < argc; ++i) {
         std::string text = argv[i];
-        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        argument_slots[static_cast<std::size_t>(i)] = text;
+        argument_slots[static_cast<std::size_t>(i)] = upper_ascii(text);
     }
 
     int status = 0;

@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "print/print_screen.h"
 #include "slide/renderer.h"
+#include "platform/text_case.h"
 
 namespace navora {
 
@@ -228,7 +229,7 @@ void play_slideshow(void (*run_line)()) {
         }
         argument_count = static_cast<std::int16_t>(words > 0 ? words + 1 : 0);
         for (int k = 1; k < argument_count; ++k) {
-            for (char& c : slot(k)) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            slot(k) = upper_ascii(slot(k));
         }
         run_line();
     }

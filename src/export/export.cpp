@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/modules.h"
+#include "platform/text_case.h"
 
 namespace navora {
 
@@ -50,13 +51,6 @@ void complain(const std::string& text) {
 void complain(ErrorCode code, const std::string& value) {
     clear_progress();
     console_write_error(error_line(code, value) + "\n");
-}
-
-std::string upper_ascii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
 }
 
 bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }

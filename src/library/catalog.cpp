@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/command_state.h"
 #include "slide/slide_file.h"
+#include "platform/text_case.h"
 
 namespace navora {
 
@@ -108,15 +109,6 @@ FilePtr open_library(const std::string& library_argument) {
 }
 
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (std::toupper(x) != std::toupper(y)) return false;
-    }
-    return true;
-}
 
 }  // namespace
 

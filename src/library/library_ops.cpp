@@ -16,6 +16,7 @@
 #include "core/command_state.h"
 #include "library/catalog.h"
 #include "platform/console.h"
+#include "platform/text_case.h"
 
 namespace navora {
 namespace {
@@ -331,13 +332,6 @@ void rewrite_library(Change change) {
 }
 
 // ---- extraction ---------------------------------------------------------------------
-
-std::string upper_ascii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 // Where extracted slides go: the directory of slot 0 (beside the program on the
 // command line, the shell's directory in the shell), listed once with its names

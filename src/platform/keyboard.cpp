@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/threads.h"
+#include "platform/text_case.h"
 
 namespace navora {
 
@@ -66,11 +67,6 @@ const KeyName KEY_NAMES[] = {
     {"del", KEY_DEL},
 };
 
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool parse_point(const std::string& text, int& x, int& y) {
     std::size_t comma = text.find(',');
     if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size()) return false;
@@ -95,7 +91,7 @@ bool parse_token(const std::string& word, Token& token) {
         token.code = static_cast<unsigned char>(text[0]);
         return true;
     }
-    std::string name = lower(text);
+    std::string name = lower_ascii(text);
     if (name == "break") {
         token.kind = TokenKind::Break;
         return true;
@@ -246,7 +242,7 @@ bool input_ready() {
 
 int key_code_of_name(const std::string& name) {
     if (name.size() == 1) return static_cast<unsigned char>(name[0]);
-    std::string l = lower(name);
+    std::string l = lower_ascii(name);
     for (const KeyName& k : KEY_NAMES) {
         if (l == k.name) return k.code;
     }

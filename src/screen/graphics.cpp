@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "screen/presenter.h"
 #include "screen/snapshot.h"
+#include "platform/text_case.h"
 
 namespace navora {
 
@@ -305,8 +306,7 @@ void close_on_break() {
 Adapter installed_adapter() {
     const char* value = std::getenv("NAVORA_ADAPTER");
     if (!value || !*value) return Adapter::Vga;
-    std::string name = value;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string name = lower_ascii(value);
     if (name == "ega") return Adapter::Ega;
     if (name == "cga" || name == "mcga") return Adapter::Cga;
     if (name == "hercules" || name == "herc") return Adapter::Hercules;

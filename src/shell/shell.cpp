@@ -21,6 +21,7 @@
 #include "shell/menu_actions.h"
 #include "shell/settings_menu.h"
 #include "shell/shell_windows.h"
+#include "platform/text_case.h"
 
 namespace navora {
 
@@ -274,8 +275,7 @@ void change_directory() {
     std::string typed;
     if (read_line_window("Enter new path: ", 78, typed) && !typed.empty()) {
         std::string directory = directory_part(with_separator(typed));
-        for (char& c : directory) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        default_dir = directory;
+        default_dir = upper_ascii(directory);
     }
     show_current_settings();
 }

@@ -14,6 +14,7 @@
 #include "screen/graphics.h"
 #include "platform/keyboard.h"
 #include "slide/slide_file.h"
+#include "platform/text_case.h"
 
 namespace navora {
 
@@ -47,7 +48,7 @@ constexpr ZoomView ZOOM_TABLE[] = {
 };
 
 char zoom_character(std::string_view zoom) {
-    return zoom.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(zoom[0])));
+    return zoom.empty() ? '\0' : upper_ascii(zoom[0]);
 }
 
 // Half screens: k x W / 2 with the table's integer division.

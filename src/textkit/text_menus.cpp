@@ -8,6 +8,7 @@
 
 #include "platform/keyboard.h"
 #include "textkit/text_kit_internal.h"
+#include "platform/text_case.h"
 
 namespace navora {
 
@@ -124,11 +125,11 @@ int first_enabled_from(const Level& level, int start) {
 int item_with_letter(const Level& level, int key) {
     int n = item_count(level);
     if (key <= 0 || key > 255) return -1;
-    int wanted = std::toupper(key);
+    int wanted = upper_ascii(key);
     for (int k = 1; k <= n; ++k) {
         int i = (level.current + k) % n;
         const MenuItem& item = item_of(level, i);
-        if (enabled(item) && item.letter && std::toupper(static_cast<unsigned char>(item.letter)) == wanted) return i;
+        if (enabled(item) && item.letter && upper_ascii(static_cast<int>(static_cast<unsigned char>(item.letter))) == wanted) return i;
     }
     return -1;
 }

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "textkit/text_kit_internal.h"
 #include "textkit/text_menus.h"
+#include "platform/text_case.h"
 
 namespace navora {
 
@@ -135,11 +136,11 @@ int pick_from_list(const PickList& look, const std::vector<std::string>& texts) 
         else if (key == KEY_PGDN) next = current + page;
         else if (key > 32 && key < 256) {
             // A letter or digit moves to the next text that starts with it.
-            int wanted = std::toupper(key);
+            int wanted = upper_ascii(key);
             for (int k = 1; k <= layout.count; ++k) {
                 int i = (current + k) % layout.count;
                 const std::string& t = texts[static_cast<std::size_t>(i)];
-                if (!t.empty() && std::toupper(static_cast<unsigned char>(t[0])) == wanted) {
+                if (!t.empty() && upper_ascii(static_cast<int>(static_cast<unsigned char>(t[0]))) == wanted) {
                     next = i;
                     break;
                 }
@@ -175,9 +176,7 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
         return dos_wildcard_match(pattern.substr(0, pattern.size() - 2), name);
     }
     std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-    auto same = [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-    };
+    auto same = [](char a, char b) { return same_ignoring_case(a, b); };
     while (n < name.size()) {
         if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
             ++p;
@@ -204,12 +203,7 @@ struct Listing {
 };
 
 bool less_ignoring_case(const std::string& a, const std::string& b) {
-    auto lower = [](const std::string& s) {
-        std::string l = s;
-        for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return l;
-    };
-    std::string la = lower(a), lb = lower(b);
+    std::string la = lower_ascii(a), lb = lower_ascii(b);
     return la != lb ? la < lb : a < b;
 }
 
