@@ -74,14 +74,8 @@ Copied copy_span(std::FILE* source, std::uint64_t from, std::uint64_t count, std
             result = Copied::SourceEnded;
             break;
         }
-        for (ssize_t put = 0; put < got;) {
-            ssize_t wrote = ::write(out_fd, block.data() + put, static_cast<std::size_t>(got - put));
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) {
-                result = Copied::WriteFailed;
-                break;
-            }
-            put += wrote;
+        if (write_all(out_fd, block.data(), static_cast<std::size_t>(got)) != static_cast<std::size_t>(got)) {
+            result = Copied::WriteFailed;
         }
         in_offset += got;
         count -= static_cast<std::uint64_t>(got);

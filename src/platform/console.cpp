@@ -30,16 +30,16 @@ void console_bell() { console_write("\a"); }
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
-void write_raw(int fd, std::string_view text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t put = ::write(fd, data, left);
+std::size_t write_all(int fd, const void* bytes, std::size_t count) {
+    const char* data = static_cast<const char*>(bytes);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t put = ::write(fd, data + done, count - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
-        data += put;
-        left -= static_cast<std::size_t>(put);
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
     }
+    return done;
 }
 
 // ---- the console keyboard ------------------------------------------------------

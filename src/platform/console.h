@@ -57,7 +57,10 @@ void run_program_end_handlers();
 void register_screen_restorer(void (*restore)());
 void restore_screens_now();
 
-// Writes straight to a file descriptor with write(2): usable from the handler.
-void write_raw(int fd, std::string_view text);
+// Writes all of `count` bytes to a file descriptor with write(2), again after
+// an interruption; gives how many were written (fewer only when a write
+// failed). Async-signal-safe: usable from the handler.
+std::size_t write_all(int fd, const void* bytes, std::size_t count);
+inline void write_raw(int fd, std::string_view text) { write_all(fd, text.data(), text.size()); }
 
 }  // namespace navora

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos_files.h"
 
 namespace navora {
@@ -169,14 +170,7 @@ int create_printer_output(std::string_view name, PortName port) {
 }
 
 std::size_t write_printer_output(int fd, const std::uint8_t* bytes, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t put = ::write(fd, bytes + done, count - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<std::size_t>(put);
-    }
-    return done;
+    return write_all(fd, bytes, count);
 }
 
 void close_printer_output(int fd) {

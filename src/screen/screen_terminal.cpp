@@ -31,16 +31,7 @@ volatile std::sig_atomic_t raw_mode = 0;
 volatile std::sig_atomic_t alternate_screen = 0;
 volatile std::sig_atomic_t mouse_reports = 0;
 
-void write_now(const char* text) {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t put = ::write(STDOUT_FILENO, text, left);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
-        text += put;
-        left -= static_cast<std::size_t>(put);
-    }
-}
+void write_now(const char* text) { write_raw(STDOUT_FILENO, text); }
 
 // Async-signal-safe: write(2) and tcsetattr(3) only.
 void restore_terminal_modes() {
