@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/banner.h"
+#include "app/option_table.h"
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
@@ -55,38 +56,16 @@ LongOptionRequest find_long_option(const std::vector<std::string>& arguments) {
 void write_help() {
     console_write(banner_text());
     write_usage();
+    console_write("\n" + modifier_help_text());
     console_write(
-        "\n"
-        "\nModifier letters follow the option letter (sn, vn2, hte, cb):"
-        "\n    n   - write the slide name on the drawing"
-        "\n    p   - print the screen when a display ends"
-        "\n    2   - use the second printer port (LPT2)"
-        "\n    r   - print landscape (sideways)"
-        "\n    b   - binary DXF (with c)"
-        "\n    t   - HPGL: plot one pen at a time (with h)"
-        "\n    e   - HPGL: join connected vectors, each from its nearer end (with h)"
-        "\n    l,h - use the 8514 adapter at low or high resolution"
         "\n"
         "\nZoom letters (s, v, o): 1 to 4 the whole slide in a quarter of the screen;"
         "\n    A to E a quarter of the slide at twice the size (A upper left, B upper right,"
         "\n    C centre, D lower left, E lower right); F to Z a sixteenth at four times;"
         "\n    5 the view left by the previous drawing; none or - the whole screen."
-        "\n"
-        "\nLong options (never taken for option letters):"
-        "\n    --help              this text"
-        "\n    --version           the name and version"
-        "\n    --to png|svg|pdf    export slides, library entries (LIB(ENTRY)) and whole"
-        "\n                        libraries as pictures or documents:"
-        "\n                        navora --to FORMAT [options] INPUT..."
-        "\n    --output PATH       export into the directory PATH, or into the file PATH"
-        "\n                        when there is one output (default: the current directory)"
-        "\n    --size WxH          picture size (default: the slide's own size)"
-        "\n    --background black|white|none"
-        "\n                        the colour behind the drawing"
-        "\n    --stretch           fill the size in both directions, as the screen does"
-        "\n    --sheet             one contact sheet of all inputs"
-        "\n    --force             replace outputs that already exist"
-        "\n    --quiet             no progress line"
+        "\n");
+    console_write(long_option_help_text());
+    console_write(
         "\n"
         "\nEnvironment:"
         "\n    NAVORA_DISPLAY      window, terminal or headless: where screens are shown"

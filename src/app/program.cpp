@@ -10,6 +10,7 @@
 #include "core/banner.h"
 #include "core/errors.h"
 #include "app/long_options.h"
+#include "app/option_table.h"
 #include "export/export.h"
 #include "library/library_ops.h"
 #include "platform/console.h"
@@ -28,17 +29,15 @@ std::string& parse_option(std::string& option_argument) {
     if (is_long_word(option_argument)) return option_argument;
     std::string modifiers = option_argument.size() > 1 ? option_argument.substr(1) : std::string();
     option_argument.resize(std::min<std::size_t>(option_argument.size(), 1));
-    auto has = [&](char letter) { return modifiers.find(letter) != std::string::npos; };
-    // Tested in this order: "L" after "H", so "L" wins when both are given.
-    if (has('P')) print_after_display = 1;
-    if (has('H')) display_type = 2;
-    if (has('L')) display_type = 1;
-    if (has('N')) show_names = 1;
-    if (has('T')) pen_order = 1;
-    if (has('R')) page_orientation = 1;
-    if (has('E')) end_point = 1;
-    if (has('2')) lpt_port = 1;
-    if (has('B')) dxf_format = 1;
+    const Options options = options_of_modifiers(modifiers);
+    display_type = options.display_type;
+    print_after_display = options.print_after_display;
+    show_names = options.show_names;
+    lpt_port = options.lpt_port;
+    pen_order = options.pen_order;
+    end_point = options.end_point;
+    dxf_format = options.dxf_format;
+    page_orientation = options.page_orientation;
     return option_argument;
 }
 
@@ -75,30 +74,7 @@ int dispatch_option() {
     return 0;
 }
 
-void write_usage() {
-    console_write(
-        "\nUsage: NAVORA option [slidlib/slidefile][slidefile/slidelib2][Time][Zoom]"
-        "\nOption must be one of the following:"
-        "\n    a   - Add slidefile(s) to slidelib"
-        "\n    c   - Convert slidefile to .DXF format"
-        "\n    d   - Delete slidefile from slidelib"
-        "\n    e   - Extract slidefile from slidelib"
-        "\n    f   - Flip through slidelib"
-        "\n    g   - Gyroview.  Display slidfile and enable pans and zooms"
-        "\n    h   - Create an HPGL plot file from slidefile"
-        "\n    i   - Initialize (create) library slidelib with slidefile"
-        "\n    l,w - List or wide list of slides in slidelib"
-        "\n    m   - Merge slidelib2 into slidelib"
-        "\n    o   - Output slidefile to Epson printer"
-        "\n    p   - Present Slideshow held in .SHW file"
-        "\n    q   - Quadivew. Format: navora q [Time] [Slide1] {[Slide2]...}"
-        "\n    r   - Remove slidefile from slidelib"
-        "\n    s   - Show slidefile (for time, at zoom if present)"
-        "\n    u   - Update slidfile in slidelib"
-        "\n    v   - View slidefile from slidelib (for time, at zoom if present)"
-        "\n    x   - Xplode all slidefiles from slidelib"
-        "\n    +,- - Convert to new or old format");
-}
+void write_usage() { console_write(usage_text()); }
 
 void print_usage() {
     write_usage();

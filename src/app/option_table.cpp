@@ -1,0 +1,112 @@
+#include "app/option_table.h"
+
+namespace navora {
+
+namespace {
+
+constexpr OptionLetterRow OPTION_LETTERS[] = {
+    {"a", "Add slidefile(s) to slidelib"},
+    {"c", "Convert slidefile to .DXF format"},
+    {"d", "Delete slidefile from slidelib"},
+    {"e", "Extract slidefile from slidelib"},
+    {"f", "Flip through slidelib"},
+    {"g", "Gyroview.  Display slidfile and enable pans and zooms"},
+    {"h", "Create an HPGL plot file from slidefile"},
+    {"i", "Initialize (create) library slidelib with slidefile"},
+    {"l,w", "List or wide list of slides in slidelib"},
+    {"m", "Merge slidelib2 into slidelib"},
+    {"o", "Output slidefile to Epson printer"},
+    {"p", "Present Slideshow held in .SHW file"},
+    {"q", "Quadivew. Format: navora q [Time] [Slide1] {[Slide2]...}"},
+    {"r", "Remove slidefile from slidelib"},
+    {"s", "Show slidefile (for time, at zoom if present)"},
+    {"u", "Update slidfile in slidelib"},
+    {"v", "View slidefile from slidelib (for time, at zoom if present)"},
+    {"x", "Xplode all slidefiles from slidelib"},
+    {"+,-", "Convert to new or old format"},
+};
+
+// In the order --help lists them; "H" before "L" in one row, so that "L" wins.
+constexpr ModifierRow MODIFIERS[] = {
+    {"n", "write the slide name on the drawing", {{'N', &Options::show_names, 1}}},
+    {"p", "print the screen when a display ends", {{'P', &Options::print_after_display, 1}}},
+    {"2", "use the second printer port (LPT2)", {{'2', &Options::lpt_port, 1}}},
+    {"r", "print landscape (sideways)", {{'R', &Options::page_orientation, 1}}},
+    {"b", "binary DXF (with c)", {{'B', &Options::dxf_format, 1}}},
+    {"t", "HPGL: plot one pen at a time (with h)", {{'T', &Options::pen_order, 1}}},
+    {"e", "HPGL: join connected vectors, each from its nearer end (with h)", {{'E', &Options::end_point, 1}}},
+    {"l,h",
+     "use the 8514 adapter at low or high resolution",
+     {{'H', &Options::display_type, 2}, {'L', &Options::display_type, 1}}},
+};
+
+constexpr LongOptionRow LONG_OPTIONS[] = {
+    {"--help", "this text"},
+    {"--version", "the name and version"},
+    {"--to png|svg|pdf",
+     "export slides, library entries (LIB(ENTRY)) and whole\nlibraries as pictures or documents:\n"
+     "navora --to FORMAT [options] INPUT..."},
+    {"--output PATH",
+     "export into the directory PATH, or into the file PATH\nwhen there is one output (default: the current directory)"},
+    {"--size WxH", "picture size (default: the slide's own size)"},
+    {"--background black|white|none", "\nthe colour behind the drawing"},
+    {"--stretch", "fill the size in both directions, as the screen does"},
+    {"--sheet", "one contact sheet of all inputs"},
+    {"--force", "replace outputs that already exist"},
+    {"--quiet", "no progress line"},
+};
+
+// "\n    " + `shown` padded to `width` columns + `separator` + the text, whose
+// continuation lines line up under its first.
+void append_row(std::string& text, std::string_view shown, std::size_t width, std::string_view separator,
+                std::string_view description) {
+    text += "\n    ";
+    text += shown;
+    if (shown.size() < width) text.append(width - shown.size(), ' ');
+    text += separator;
+    const std::string indent = "\n" + std::string(4 + width + separator.size(), ' ');
+    for (char c : description) {
+        if (c == '\n') text += indent;
+        else text += c;
+    }
+}
+
+}  // namespace
+
+std::span<const OptionLetterRow> option_letter_rows() { return OPTION_LETTERS; }
+std::span<const ModifierRow> modifier_rows() { return MODIFIERS; }
+std::span<const LongOptionRow> long_option_rows() { return LONG_OPTIONS; }
+
+Options options_of_modifiers(std::string_view modifiers) {
+    Options options;
+    for (const ModifierRow& row : MODIFIERS) {
+        for (const ModifierEffect& effect : row.effects) {
+            if (effect.option && modifiers.find(effect.letter) != std::string_view::npos) {
+                options.*effect.option = effect.value;
+            }
+        }
+    }
+    return options;
+}
+
+std::string usage_text() {
+    std::string text =
+        "\nUsage: NAVORA option [slidlib/slidefile][slidefile/slidelib2][Time][Zoom]"
+        "\nOption must be one of the following:";
+    for (const OptionLetterRow& row : OPTION_LETTERS) append_row(text, row.shown, 4, "- ", row.text);
+    return text;
+}
+
+std::string modifier_help_text() {
+    std::string text = "\nModifier letters follow the option letter (sn, vn2, hte, cb):";
+    for (const ModifierRow& row : MODIFIERS) append_row(text, row.shown, 4, "- ", row.text);
+    return text;
+}
+
+std::string long_option_help_text() {
+    std::string text = "\nLong options (never taken for option letters):";
+    for (const LongOptionRow& row : LONG_OPTIONS) append_row(text, row.shown, 20, "", row.text);
+    return text;
+}
+
+}  // namespace navora
