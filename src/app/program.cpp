@@ -9,6 +9,8 @@
 #include "display/display_ops.h"
 #include "core/banner.h"
 #include "core/errors.h"
+#include "core/interaction.h"
+#include "core/settings.h"
 #include "app/long_options.h"
 #include "app/option_table.h"
 #include "export/export.h"
@@ -41,6 +43,38 @@ std::string& parse_option(std::string& option_argument) {
     return option_argument;
 }
 
+namespace {
+
+// What the command line makes of an operation's result: a failure is reported
+// (an invalid option after the usage text) and ends the program with status 1,
+// a declined overwrite ends it with status 2; otherwise 0.
+int finish(const Result<Outcome>& result) {
+    if (!result) {
+        if (result.error().code == INVALID_OPTION) {
+            restore_screens_now();  // the usage text belongs on the text screen too
+            write_usage();
+        }
+        ConsoleInteraction().report(result.error());
+        end_program(1);
+    }
+    if (*result == Outcome::Declined) end_program(2);
+    return 0;
+}
+
+// The converter letters: one operand, the slide, which also names the output.
+Result<Outcome> convert(char letter) {
+    if (argument_count != 3) return fail(WRONG_ARGUMENT_COUNT);
+    const std::string& slide = slot(2);
+    ConsoleInteraction console;
+    switch (letter) {
+        case 'C': return write_dxf({slide, slide}, working_options(), console);
+        case 'H': return write_hpgl({slide, slide}, working_options(), console);
+        default: return convert_slide_format({slide, letter == '+' ? SlideForm::New : SlideForm::Old}, console);
+    }
+}
+
+}  // namespace
+
 int dispatch_option() {
     error_reported = false;
     if (is_long_word(slot(1))) {
@@ -49,13 +83,15 @@ int dispatch_option() {
     }
     switch (command_option()) {
         case 'A': add_slides(); break;
-        case 'C': write_dxf(); break;
+        case 'C':
+        case 'H':
+        case '+':
+        case '-': return finish(convert(command_option()));
         case 'D': delete_entry(); break;
         case 'E':
         case 'X': extract_entries(); break;
         case 'F': flip_library(); break;
         case 'G': gyroview(); break;
-        case 'H': write_hpgl(); break;
         case 'I': create_library(); break;
         case 'L':
         case 'W': list_library(); break;
@@ -66,8 +102,6 @@ int dispatch_option() {
         case 'Q': quad_view(); break;
         case 'R': remove_entry(); break;
         case 'U': update_entry(); break;
-        case '+':
-        case '-': convert_slide_format(); break;
         case '?': print_usage();
         default: report_error(INVALID_OPTION); break;
     }

@@ -5,7 +5,7 @@
 #include "convert/slide_writers.h"
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/command_state.h"
+#include "platform/dos_files.h"
 
 namespace navora {
 
@@ -13,106 +13,71 @@ namespace {
 constexpr long COUNTER_STEP = 500;  // a terminal is rewritten no more often than this
 }  // namespace
 
-void progress_start(Progress& progress, std::string_view label) {
-    progress = Progress{};
-    if (menu_mode) return;
-    progress.shown = true;
-    counter_start(progress.console, label);
-}
-
 void progress_show(Progress& progress) {
     progress.next_show = progress.value + COUNTER_STEP;
-    counter_show(progress.console, progress.value);
-}
-
-void progress_finish(Progress& progress) {
-    if (!progress.shown) return;
-    counter_show(progress.console, progress.value);
-    counter_finish(progress.console);
-    progress.shown = false;
-}
-
-FilePtr open_conversion_input() {
-    slide_path = entry_mode ? std::string(ENTRY_SLIDE_FILE) : force_extension(slot(2), ".SLD");
-    FilePtr input = dos_open_read(slide_path);
-    if (!input) {
-        report_error(CANT_OPEN_SLIDE);
-        return nullptr;
-    }
-    // The slide is read record by record in small pieces.
-    std::setvbuf(input.get(), nullptr, _IOFBF, 1 << 16);
-    return input;
-}
-
-bool screen_size_usable(std::FILE* slide) {
-    SlideFile probe;
-    if (!open_slide(probe, slide)) {
-        report_error(DAMAGED_SLIDE, slide_path + " (it ends inside its header)");
-        return false;
-    }
-    if (probe.header.high_x <= 0 || probe.header.high_y <= 0) {
-        report_error(DAMAGED_SLIDE, slide_path + " (its screen size is not positive)");
-        return false;
-    }
-    return std::fseek(slide, 0, SEEK_SET) == 0;
-}
-
-std::string conversion_output_path(std::string_view extension) {
-    return force_extension(whole_base_name(slot(2)), extension);
-}
-
-bool may_write_output(const std::string& path) {
-    if (confirm_overwrite(path)) return true;
-    if (!menu_mode) end_program(2);
-    return false;
+    progress.ui->progress_show(progress.value);
 }
 
 namespace {
-void report_failed_conversion(ConvertEnd end, const std::string& output) {
-    switch (end) {
-        case ConvertEnd::Done: break;
-        case ConvertEnd::Truncated:
-            report_error(DAMAGED_SLIDE, slide_path + " (it ends before its end-of-slide record)");
-            break;
-        case ConvertEnd::BadFill:
-            report_error(DAMAGED_SLIDE, slide_path + " (a solid fill has an impossible vertex count)");
-            break;
-        case ConvertEnd::WriteFailed: report_error(CANT_WRITE_FILE, output); break;
-    }
+
+// Why the slide's screen size cannot be converted (the renderer needs high x
+// and high y above 0), as the damaged-slide message adds it; empty when it can.
+std::string screen_size_fault(std::FILE* slide) {
+    SlideFile probe;
+    if (!open_slide(probe, slide)) return " (it ends inside its header)";
+    if (probe.header.high_x <= 0 || probe.header.high_y <= 0) return " (its screen size is not positive)";
+    return {};
 }
+
+Failure conversion_failure(ConvertEnd end, const std::string& slide_path, const std::string& output_path) {
+    switch (end) {
+        case ConvertEnd::Truncated: return fail(DAMAGED_SLIDE, slide_path + " (it ends before its end-of-slide record)");
+        case ConvertEnd::BadFill: return fail(DAMAGED_SLIDE, slide_path + " (a solid fill has an impossible vertex count)");
+        case ConvertEnd::Done:
+        case ConvertEnd::WriteFailed: break;
+    }
+    return fail(CANT_WRITE_FILE, output_path);
+}
+
 }  // namespace
 
-void run_conversion(std::string_view extension, std::string& output_path, ErrorCode cant_open,
-                    std::string_view counter_label, Converter convert) {
-    if (!argument_count_in(3, 3)) return;
-    FilePtr input = open_conversion_input();
-    if (!input) return;
-    if (!screen_size_usable(input.get())) return;
-    output_path = conversion_output_path(extension);
-    // Written beside its name and renamed only when whole: no half-written
-    // output ever stands under the name, and an old one stays until then.
-    NewFile output;
-    if (!create_new_file(output, output_path)) {
-        report_error(cant_open);
-        return;
+Result<Outcome> run_conversion(const ConvertRequest& request, const Options& options, Interaction& ui,
+                               const Conversion& conversion) {
+    const std::string slide_path = force_extension(request.slide, ".SLD");
+    FilePtr input = dos_open_read(slide_path);
+    if (!input) return fail(CANT_OPEN_SLIDE, slide_path);
+    // The slide is read record by record in small pieces.
+    std::setvbuf(input.get(), nullptr, _IOFBF, 1 << 16);
+    if (std::string fault = screen_size_fault(input.get()); !fault.empty()) {
+        return fail(DAMAGED_SLIDE, slide_path + fault);
     }
-    if (!may_write_output(output_path)) return;
+    // A slide that cannot be read from its start again is passed over without a word.
+    if (std::fseek(input.get(), 0, SEEK_SET) != 0) return Outcome::Done;
 
-    Progress progress;
-    progress_start(progress, counter_label);
+    // The output is named after the whole slide name, in the current directory
+    // (C:\SLIDES\DOOR gives DOOR.DXF). It is written beside its name and renamed
+    // only when whole: no half-written output ever stands under the name, and
+    // an old one stays until then.
+    const std::string output_path = force_extension(whole_base_name(request.output_name), conversion.extension);
+    NewFile output;
+    if (!create_new_file(output, output_path)) return fail(conversion.cant_open, output_path);
+    if (dos_exists(output_path) && !ui.confirm_overwrite(output_path)) return Outcome::Declined;
+
+    Progress progress{0, 0, &ui};
+    ui.progress_start(conversion.counter_label);
     ConvertEnd end;
     {
         OutputBlock out;
         out.file = output.file.get();
-        end = convert(input.get(), out, progress);
+        end = conversion.convert(input.get(), out, options, progress);
     }  // its writer has stopped: the output file is this thread's again
-    progress_finish(progress);
+    ui.progress_show(progress.value);
+    ui.progress_finish();
     input.reset();
     if (end == ConvertEnd::Done && !finish_new_file(output)) end = ConvertEnd::WriteFailed;
-    if (end != ConvertEnd::Done) {
-        discard_new_file(output);  // never left looking complete
-        report_failed_conversion(end, output_path);
-    }
+    if (end == ConvertEnd::Done) return Outcome::Done;
+    discard_new_file(output);  // never left looking complete
+    return conversion_failure(end, slide_path, output_path);
 }
 
 }  // namespace navora

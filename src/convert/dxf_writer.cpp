@@ -8,8 +8,6 @@
 #include "convert/converters.h"
 #include "convert/slide_writers.h"
 #include "core/errors.h"
-#include "core/files.h"
-#include "core/command_state.h"
 #include "slide/slide_file.h"
 
 namespace navora {
@@ -230,10 +228,12 @@ ConvertEnd convert_to_dxf(std::FILE* stream, OutputBlock& out, bool binary, Prog
     return finish_output(out) ? ConvertEnd::Done : ConvertEnd::WriteFailed;
 }
 
-void write_dxf() {
-    run_conversion(".DXF", dxf_path, CANT_OPEN_DXF, "Lines written:", [](std::FILE* slide, OutputBlock& out, Progress& progress) {
-        return convert_to_dxf(slide, out, dxf_format != 0, progress);
-    });
+Result<Outcome> write_dxf(const ConvertRequest& request, const Options& options, Interaction& ui) {
+    return run_conversion(request, options, ui,
+                          {".DXF", CANT_OPEN_DXF, "Lines written:",
+                           [](std::FILE* slide, OutputBlock& out, const Options& chosen, Progress& progress) {
+                               return convert_to_dxf(slide, out, chosen.dxf_format != 0, progress);
+                           }});
 }
 
 }  // namespace navora

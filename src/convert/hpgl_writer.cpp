@@ -14,8 +14,6 @@
 #include "convert/converters.h"
 #include "convert/slide_writers.h"
 #include "core/errors.h"
-#include "core/files.h"
-#include "core/command_state.h"
 #include "slide/slide_file.h"
 
 namespace navora {
@@ -379,10 +377,12 @@ ConvertEnd convert_to_hpgl(std::FILE* stream, OutputBlock& out, bool by_pen, boo
     return finish_output(out) ? ConvertEnd::Done : ConvertEnd::WriteFailed;
 }
 
-void write_hpgl() {
-    run_conversion(".PLT", plot_path, CANT_OPEN_PLOT, "Commands written:", [](std::FILE* slide, OutputBlock& out, Progress& progress) {
-        return convert_to_hpgl(slide, out, pen_order != 0, end_point != 0, progress);
-    });
+Result<Outcome> write_hpgl(const ConvertRequest& request, const Options& options, Interaction& ui) {
+    return run_conversion(request, options, ui,
+                          {".PLT", CANT_OPEN_PLOT, "Commands written:",
+                           [](std::FILE* slide, OutputBlock& out, const Options& chosen, Progress& progress) {
+                               return convert_to_hpgl(slide, out, chosen.pen_order != 0, chosen.end_point != 0, progress);
+                           }});
 }
 
 }  // namespace navora

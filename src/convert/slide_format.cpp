@@ -10,7 +10,6 @@
 #include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/command_state.h"
 #include "slide/slide_file.h"
 #include "slide/slide_records.h"
 
@@ -40,50 +39,34 @@ bool put(std::FILE* out, const std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-void convert_slide_format() {
-    if (!argument_count_in(3, 3)) return;
-    bool to_new = command_option() == '+';
-    slide_path = force_extension(slot(2), ".SLD");
+Result<Outcome> convert_slide_format(const FormatRequest& request, Interaction& ui) {
+    const bool to_new = request.form == SlideForm::New;
+    const std::string slide_path = force_extension(request.slide, ".SLD");
     FilePtr input = dos_open_read(slide_path);
-    if (!input) {
-        report_error(CANT_OPEN_SLIDE);
-        return;
-    }
+    if (!input) return fail(CANT_OPEN_SLIDE, slide_path);
     // The converted slide is written beside the slide and takes its place only when whole.
     NewFile temporary;
-    if (!create_new_file(temporary, slide_path)) {
-        report_error(CANT_OPEN_TEMPORARY);
-        return;
-    }
+    if (!create_new_file(temporary, slide_path)) return fail(CANT_OPEN_TEMPORARY);
 
     std::uint8_t header[SLIDE_HEADER_OLD_LENGTH] = {};
     std::FILE* in = input.get();
-    if (std::fread(header, 1, 19, in) != 19) {
-        report_error(DAMAGED_SLIDE, slide_path + " (it ends inside its header)");
-        return;
-    }
+    if (std::fread(header, 1, 19, in) != 19) return fail(DAMAGED_SLIDE, slide_path + " (it ends inside its header)");
     std::uint8_t level = header[18];
-    if ((to_new && level == 2) || (!to_new && level == 1)) {
-        report_error(ALREADY_IN_FORMAT);
-        return;
-    }
+    if ((to_new && level == 2) || (!to_new && level == 1)) return fail(ALREADY_IN_FORMAT);
     if (level != 1 && level != 2) {
-        report_error(DAMAGED_SLIDE, slide_path + " (unknown slide format level " + std::to_string(level) + ")");
-        return;
+        return fail(DAMAGED_SLIDE, slide_path + " (unknown slide format level " + std::to_string(level) + ")");
     }
     std::size_t header_length = level == 1 ? SLIDE_HEADER_OLD_LENGTH : SLIDE_HEADER_NEW_LENGTH;
     if (std::fread(header + 19, 1, header_length - 19, in) != header_length - 19) {
-        report_error(DAMAGED_SLIDE, slide_path + " (it ends inside its header)");
-        return;
+        return fail(DAMAGED_SLIDE, slide_path + " (it ends inside its header)");
     }
     SlideHeader decoded;
     decode_slide_header(header, header_length, decoded);
     if (decoded.high_x <= 0 || decoded.high_y <= 0) {
-        report_error(DAMAGED_SLIDE, slide_path + " (its screen size is not positive)");
-        return;
+        return fail(DAMAGED_SLIDE, slide_path + " (its screen size is not positive)");
     }
 
-    show_status("Converting Slide...");
+    ui.status("Converting Slide...");
     std::FILE* out = temporary.file.get();
     std::uint8_t converted[SLIDE_HEADER_OLD_LENGTH] = {};
     std::memcpy(converted, header, 18);
@@ -107,32 +90,25 @@ void convert_slide_format() {
         converted[33] = 0;
         converted_length = SLIDE_HEADER_OLD_LENGTH;
     }
-    if (!put(out, converted, converted_length)) {
-        report_error(CANT_WRITE_FILE, slide_path);
-        return;
-    }
+    if (!put(out, converted, converted_length)) return fail(CANT_WRITE_FILE, slide_path);
 
     if (decoded.big_endian) {
         RecordCopy copied = copy_records_to_little_endian(in, out);
         if (copied == RecordCopy::Truncated) {
-            report_error(DAMAGED_SLIDE, slide_path + " (it ends before its end-of-slide record)");
-            return;
+            return fail(DAMAGED_SLIDE, slide_path + " (it ends before its end-of-slide record)");
         }
-        if (copied == RecordCopy::WriteFailed) {
-            report_error(CANT_WRITE_FILE, slide_path);
-            return;
-        }
+        if (copied == RecordCopy::WriteFailed) return fail(CANT_WRITE_FILE, slide_path);
     }
     // The records (or, after the end record, whatever follows it) as they are.
     long position = std::ftell(in);
     auto length = stream_length(in);
     if (!length || position < 0 || static_cast<std::uint64_t>(position) > *length ||
         !copy_bytes(in, out, *length - static_cast<std::uint64_t>(position))) {
-        report_error(CANT_WRITE_FILE, slide_path);
-        return;
+        return fail(CANT_WRITE_FILE, slide_path);
     }
     input.reset();
-    if (!finish_new_file(temporary)) report_error(CANT_REPLACE_FILE, slide_path);
+    if (!finish_new_file(temporary)) return fail(CANT_REPLACE_FILE, slide_path);
+    return Outcome::Done;
 }
 
 }  // namespace navora

@@ -1,8 +1,9 @@
 // What the DXF and HPGL writers share: the block that gathers their output, the
-// running count on the console, the slide and output files of an operation, and
-// the writers themselves working from an open slide to an open output.
+// running count, the operation around them, and the writers themselves working
+// from an open slide to an open output.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,9 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/converters.h"
 #include "convert/output_block.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
 #include "core/errors.h"
 #include "slide/slide_file.h"
 
@@ -116,23 +116,20 @@ class ScaledY {
 
 // ---- the running count ----------------------------------------------------------
 
-// The count after "Lines written:" or "Commands written:". On a terminal it is
-// rewritten in place every few hundred steps and at the end; in the menu shell
-// it is not shown at all.
+// The count after "Lines written:" or "Commands written:". The interaction
+// hears of it every few hundred steps and at the end; without one it is only
+// counted.
 struct Progress {
     long value = 0;
-    long next_show = 0;
-    bool shown = false;  // on the console at all
-    ConsoleCounter console;
+    long next_show = LONG_MAX;  // the count at which the interaction next hears of it
+    Interaction* ui = nullptr;
 };
 
-void progress_start(Progress& progress, std::string_view label);
 void progress_show(Progress& progress);
-void progress_finish(Progress& progress);
 
 inline void progress_add(Progress& progress, long count) {
     progress.value += count;
-    if (progress.console.live && progress.value >= progress.next_show) progress_show(progress);
+    if (progress.value >= progress.next_show) progress_show(progress);
 }
 
 // ---- the writers ----------------------------------------------------------------
@@ -158,33 +155,21 @@ ConvertEnd convert_to_dxf(std::FILE* slide, OutputBlock& out, bool binary, Progr
 // writes its HPGL plot through `out`, counting the commands.
 ConvertEnd convert_to_hpgl(std::FILE* slide, OutputBlock& out, bool by_pen, bool join_ends, Progress& progress);
 
-// ---- the operations' files --------------------------------------------------------
+// ---- the operation ------------------------------------------------------------------
 
-// Opens the slide to convert: "TMPSLD$$.SLD" when the shell works on a library
-// entry, otherwise the slide argument with ".SLD". Sets slide_path; reports the
-// failure and gives null when it cannot be opened.
-FilePtr open_conversion_input();
+// What tells one converter from the other: the output's extension, the code of
+// the failure to create it, the label of the count, and the writer.
+struct Conversion {
+    std::string_view extension;
+    ErrorCode cant_open;
+    std::string_view counter_label;
+    ConvertEnd (*convert)(std::FILE* slide, OutputBlock& out, const Options& options, Progress& progress);
+};
 
-// Whether the slide's screen size can be converted: high x and high y above 0,
-// as the renderer requires. Reports a damaged slide and gives false otherwise;
-// the stream is back at the slide's start when it gives true.
-bool screen_size_usable(std::FILE* slide);
-
-// The output named after the whole slide name with `extension`, in the current
-// directory (a slide C:\SLIDES\DOOR.SLD gives DOOR.DXF).
-std::string conversion_output_path(std::string_view extension);
-
-// Whether the output may be written: it does not exist or the user agrees. A no
-// on the command line ends the program with status 2; in the shell it gives false.
-bool may_write_output(const std::string& path);
-
-// Runs one conversion of the slide argument into the output named after it with
-// `extension`: input, overwrite question, output created (`cant_open` reported
-// when it cannot be), the counter after `counter_label`, and the output kept only
-// when the conversion ended Done; otherwise it is removed and the failure
-// reported. `output_path` is the path buffer that receives the output's name.
-using Converter = ConvertEnd (*)(std::FILE* slide, OutputBlock& out, Progress& progress);
-void run_conversion(std::string_view extension, std::string& output_path, ErrorCode cant_open,
-                    std::string_view counter_label, Converter convert);
+// Converts the slide of the request into the output named after it: the slide
+// checked, the output created and the overwrite asked, the count shown, and the
+// output kept only when the conversion ended Done; otherwise it is removed.
+Result<Outcome> run_conversion(const ConvertRequest& request, const Options& options, Interaction& ui,
+                               const Conversion& conversion);
 
 }  // namespace navora

@@ -41,6 +41,7 @@ const char* message_text(ErrorCode code) {
         case EMPTY_SLIDESHOW: return "Slideshow file has no lines: ";
         case NOT_BUILT_YET: return "This operation is not built yet: ";
         case DUPLICATE_ENTRY_NAME: return "Two slides have the same entry name: ";
+        case WORDED_FAILURE: return "";
         default: return "Program error";
     }
 }

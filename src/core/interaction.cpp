@@ -10,11 +10,7 @@ void ConsoleInteraction::progress_start(std::string_view label) { counter_start(
 
 void ConsoleInteraction::progress_show(long value) { counter_show(counter_, value); }
 
-void ConsoleInteraction::progress_finish() {
-    if (!counter_.started) return;
-    counter_show(counter_, counter_.value);
-    counter_finish(counter_);
-}
+void ConsoleInteraction::progress_finish() { counter_finish(counter_); }
 
 bool ConsoleInteraction::confirm_overwrite(const std::string& path) {
     console_write("\nOK to overwrite file: " + path + " (Y/N)? ");

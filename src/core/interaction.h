@@ -20,7 +20,8 @@ class Interaction {
     virtual void status(std::string_view text) = 0;
     void status(std::string_view text, std::string_view value) { status(std::string(text).append(value)); }
 
-    // A count of the work done, after a label, rewritten as it grows.
+    // A count of the work done, after a label, rewritten as it grows; the
+    // value last shown when it finishes is the final count.
     virtual void progress_start(std::string_view label) { (void)label; }
     virtual void progress_show(long value) { (void)value; }
     virtual void progress_finish() {}

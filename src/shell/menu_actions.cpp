@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/command_state.h"
+#include "core/settings.h"
 #include "library/catalog.h"
 #include "library/library_ops.h"
 #include "platform/dos_files.h"
@@ -248,17 +249,43 @@ void print_entry_action() {
 
 namespace {
 
-void convert_slide(const char* letter, const char* status, void (*writer)()) {
-    if (status) show_status(status);
-    fill_slots({letter, slide_operand()}, 3);
-    writer();
-    close_status();
+using Converter = Result<Outcome> (*)(const ConvertRequest&, const Options&, Interaction&);
+
+// A declined overwrite is no failure: the action just ends.
+void report_failure(const Result<Outcome>& result) {
+    if (!result) shell_interaction().report(result.error());
 }
 
-// The entry is extracted into ENTRY_SLIDE_FILE, converted from there and the
-// file removed again, whatever happened: it never stays behind, a Ctrl-Break
-// included.
-void convert_entry(const char* letter, const char* status, void (*writer)()) {
+void convert_slide(const char* status, Converter convert) {
+    ShellInteraction& ui = shell_interaction();
+    ui.status(status);
+    const std::string slide = slide_operand();
+    report_failure(convert({slide, slide}, working_options(), ui));
+    ui.status("");
+}
+
+void convert_slide_form(SlideForm form) {
+    report_failure(convert_slide_format({slide_operand(), form}, shell_interaction()));
+    shell_interaction().status("");
+}
+
+// Extracts the selected entry into ENTRY_SLIDE_FILE with the library's own
+// extraction; true when it wrote the file. A failed extraction has reported
+// itself and removed its own file.
+bool extract_selected_entry() {
+    struct EntryMode {
+        EntryMode() { entry_mode = true; }
+        ~EntryMode() { entry_mode = false; }
+    } extracting_to_the_entry_file;
+    fill_slots({"E", library_operand(), selected_entry}, 4);
+    extract_entries();
+    return !error_reported;
+}
+
+// The entry is extracted into ENTRY_SLIDE_FILE, converted from there, the
+// output named after the entry, and the file removed again, whatever happened:
+// it never stays behind, a Ctrl-Break included.
+void convert_entry(const char* status, Converter convert) {
     struct Removal {
         std::string host = host_path(ENTRY_SLIDE_FILE);
         bool written = false;
@@ -266,30 +293,25 @@ void convert_entry(const char* letter, const char* status, void (*writer)()) {
         ~Removal() {
             if (written) dos_remove(ENTRY_SLIDE_FILE);
             keep_on_break(host);
-            entry_mode = false;
         }
     } removal;
-    entry_mode = true;
-    fill_slots({"E", library_operand(), selected_entry}, 4);
-    extract_entries();
-    // A failed extraction has removed its own file; a file of that name that
-    // it never wrote is left alone.
-    removal.written = !error_reported;
+    // A file of that name that the extraction never wrote is left alone.
+    removal.written = extract_selected_entry();
+    ShellInteraction& ui = shell_interaction();
     if (removal.written) {
-        show_status(status);
-        fill_slots({letter, selected_entry}, 3);
-        writer();
+        ui.status(status);
+        report_failure(convert({ENTRY_SLIDE_FILE, selected_entry}, working_options(), ui));
     }
-    close_status();
+    ui.status("");
 }
 
 }  // namespace
 
-void slide_to_dxf_action() { convert_slide("C", "Generating DXF File...", write_dxf); }
-void slide_to_hpgl_action() { convert_slide("H", "Generating HPGL File...", write_hpgl); }
-void entry_to_dxf_action() { convert_entry("C", "Generating DXF File...", write_dxf); }
-void entry_to_hpgl_action() { convert_entry("H", "Generating HPGL File...", write_hpgl); }
-void slide_to_new_format_action() { convert_slide("+", nullptr, convert_slide_format); }
-void slide_to_old_format_action() { convert_slide("-", nullptr, convert_slide_format); }
+void slide_to_dxf_action() { convert_slide("Generating DXF File...", write_dxf); }
+void slide_to_hpgl_action() { convert_slide("Generating HPGL File...", write_hpgl); }
+void entry_to_dxf_action() { convert_entry("Generating DXF File...", write_dxf); }
+void entry_to_hpgl_action() { convert_entry("Generating HPGL File...", write_hpgl); }
+void slide_to_new_format_action() { convert_slide_form(SlideForm::New); }
+void slide_to_old_format_action() { convert_slide_form(SlideForm::Old); }
 
 }  // namespace navora
