@@ -13,7 +13,7 @@
 #include "core/settings.h"
 #include "app/long_options.h"
 #include "app/option_table.h"
-#include "export/export.h"
+#include "app/export_command.h"
 #include "library/library_ops.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"

@@ -31,8 +31,10 @@ std::string screen_size_fault(std::FILE* slide) {
 
 Failure conversion_failure(ConvertEnd end, const std::string& slide_path, const std::string& output_path) {
     switch (end) {
-        case ConvertEnd::Truncated: return fail(DAMAGED_SLIDE, slide_path + " (it ends before its end-of-slide record)");
-        case ConvertEnd::BadFill: return fail(DAMAGED_SLIDE, slide_path + " (a solid fill has an impossible vertex count)");
+        case ConvertEnd::Truncated:
+            return fail(DAMAGED_SLIDE, slide_path + " (it ends before its end-of-slide record)");
+        case ConvertEnd::BadFill:
+            return fail(DAMAGED_SLIDE, slide_path + " (a solid fill has an impossible vertex count)");
         case ConvertEnd::Done:
         case ConvertEnd::WriteFailed: break;
     }

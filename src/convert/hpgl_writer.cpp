@@ -381,7 +381,8 @@ Result<Outcome> write_hpgl(const ConvertRequest& request, const Options& options
     return run_conversion(request, options, ui,
                           {".PLT", CANT_OPEN_PLOT, "Commands written:",
                            [](std::FILE* slide, OutputBlock& out, const Options& chosen, Progress& progress) {
-                               return convert_to_hpgl(slide, out, chosen.pen_order != 0, chosen.end_point != 0, progress);
+                               bool by_pen = chosen.pen_order != 0, join_ends = chosen.end_point != 0;
+                               return convert_to_hpgl(slide, out, by_pen, join_ends, progress);
                            }});
 }
 

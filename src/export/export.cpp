@@ -13,7 +13,6 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "library/catalog.h"
-#include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/modules.h"
 #include "platform/text_case.h"
@@ -28,30 +27,10 @@ constexpr char LIBRARY_MARK[] = "AutoCAD Slide Library ";
 constexpr long PROGRESS_AFTER = 3;  // outputs: fewer go by without a progress line
 constexpr double LABEL_SIZE = 10;
 
-constexpr const char* USAGE =
-    "Usage: navora --to png|svg|pdf [--output PATH] [--size WxH] [--background black|white|none]\n"
-    "              [--stretch] [--sheet] [--force] [--quiet] INPUT...\n"
-    "INPUT is a slide file, a library (every entry) or LIBRARY(ENTRY).\n";
-
 // ---- messages -----------------------------------------------------------------------
 
-bool progress_live = false;  // a progress line stands on the terminal
-
-void clear_progress() {
-    if (progress_live) console_write("\r\x1b[K");
-}
-
-// An error line ("Error: ..., one full stop") for `code` or for text of our own.
-void complain(const std::string& text) {
-    clear_progress();
-    std::string line = "Error: " + text;
-    if (line.empty() || line.back() != '.') line += '.';
-    console_write_error(line + "\n");
-}
-void complain(ErrorCode code, const std::string& value) {
-    clear_progress();
-    console_write_error(error_line(code, value) + "\n");
-}
+// A failure in words of our own.
+Failure worded(std::string text) { return fail(WORDED_FAILURE, std::move(text)); }
 
 bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -260,12 +239,12 @@ bool find_file(const std::string& argument, std::string& path) {
 
 // Opens the file of an input and tells a library from a slide by its
 // signature; false when reported.
-bool open_input(Input& input) {
+bool open_input(Input& input, Interaction& ui) {
     input.file = dos_open_read(input.path);
     struct stat info;
     if (!input.file || ::fstat(::fileno(input.file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
         input.file.reset();
-        complain(input.kind == InputKind::Entry ? CANT_OPEN_LIBRARY : CANT_OPEN_SLIDE, input.path);
+        ui.report(fail(input.kind == InputKind::Entry ? CANT_OPEN_LIBRARY : CANT_OPEN_SLIDE, input.path));
         return false;
     }
     char mark[sizeof LIBRARY_MARK - 1] = {};
@@ -274,7 +253,7 @@ bool open_input(Input& input) {
     std::rewind(input.file.get());
     if (library && input.kind == InputKind::Slide) input.kind = InputKind::Library;
     if (!library && input.kind == InputKind::Entry) {
-        complain("Not a slide library: " + input.path);
+        ui.report(worded("Not a slide library: " + input.path));
         return false;
     }
     input.name = whole_base_name(host_path(input.path));
@@ -282,7 +261,7 @@ bool open_input(Input& input) {
 }
 
 // Resolves an input and counts its slides; false when reported.
-bool resolve_input(const std::string& argument, Input& input) {
+bool resolve_input(const std::string& argument, Input& input, Interaction& ui) {
     input.argument = argument;
     bool found = find_file(argument, input.path);
     if (!found && argument.size() > 3 && argument.back() == ')') {
@@ -294,14 +273,14 @@ bool resolve_input(const std::string& argument, Input& input) {
         }
     }
     if (!found) {
-        complain(input.kind == InputKind::Entry ? CANT_OPEN_LIBRARY : CANT_OPEN_SLIDE, argument);
+        ui.report(fail(input.kind == InputKind::Entry ? CANT_OPEN_LIBRARY : CANT_OPEN_SLIDE, argument));
         return false;
     }
-    if (!open_input(input)) return false;
+    if (!open_input(input, ui)) return false;
     if (input.kind == InputKind::Slide) return true;
     auto layout = catalog_check(input.file.get());
     if (!layout) {
-        complain(DAMAGED_LIBRARY, input.path);
+        ui.report(fail(DAMAGED_LIBRARY, input.path));
         return false;
     }
     input.entries = input.kind == InputKind::Entry ? 1 : layout->count;
@@ -313,16 +292,16 @@ bool resolve_input(const std::string& argument, Input& input) {
             result = catalog_find(input.file.get(), upper_ascii(input.entry));
         }
         if (result == CatalogResult::Damaged) {
-            complain(DAMAGED_LIBRARY, input.path);
+            ui.report(fail(DAMAGED_LIBRARY, input.path));
             return false;
         }
         if (result == CatalogResult::NotFound) {
-            complain("Entry to export isn't in library: " + argument);
+            ui.report(worded("Entry to export isn't in library: " + argument));
             return false;
         }
         input.entry = entry_name(current_entry);
     } else if (layout->count == 0) {
-        complain("Library has no slides to export: " + input.path);
+        ui.report(worded("Library has no slides to export: " + input.path));
         return false;
     }
     return true;
@@ -330,16 +309,16 @@ bool resolve_input(const std::string& argument, Input& input) {
 
 // Opens an input again for its export (inputs are closed between the two
 // passes, so that thousands of them never hold thousands of files open).
-bool reopen_input(Input& input) {
+bool reopen_input(Input& input, Interaction& ui) {
     input.file = dos_open_read(input.path);
-    if (!input.file) complain(input.kind == InputKind::Slide ? CANT_OPEN_SLIDE : CANT_OPEN_LIBRARY, input.path);
+    if (!input.file) ui.report(fail(input.kind == InputKind::Slide ? CANT_OPEN_SLIDE : CANT_OPEN_LIBRARY, input.path));
     return input.file != nullptr;
 }
 
 // Calls `each` for every slide of an input, in directory order; false when the
 // library's directory cannot be read (reported).
-bool for_each_source(Input& input, const std::function<void(Source&)>& each) {
-    if (!reopen_input(input)) return false;
+bool for_each_source(Input& input, Interaction& ui, const std::function<void(Source&)>& each) {
+    if (!reopen_input(input, ui)) return false;
     struct Closer {
         Input& held;
         ~Closer() { held.file.reset(); }
@@ -372,7 +351,7 @@ bool for_each_source(Input& input, const std::function<void(Source&)>& each) {
     } else {
         for (long k = 1; read && k <= input.entries; ++k) read = catalog_read_entry_at(input.file.get(), k) && visit();
     }
-    if (!read) complain(DAMAGED_LIBRARY, input.path);
+    if (!read) ui.report(fail(DAMAGED_LIBRARY, input.path));
     return read;
 }
 
@@ -387,10 +366,10 @@ bool open_source(const Source& source, SlideFile& slide) {
 
 // Reads the whole slide once without drawing, so that a damaged slide is
 // reported before any of it reaches a page. Gives the header of a sound slide.
-bool check_source(const Source& source, SlideHeader& header) {
+bool check_source(const Source& source, SlideHeader& header, Interaction& ui) {
     SlideFile slide;
     if (!open_source(source, slide)) {
-        complain(DAMAGED_SLIDE, source.title + " (it ends inside its header or gives no screen size)");
+        ui.report(fail(DAMAGED_SLIDE, source.title + " (it ends inside its header or gives no screen size)"));
         return false;
     }
     SlideRead end = draw_slide_records(slide, Placement{}, Background::Black, nullptr);
@@ -399,9 +378,9 @@ bool check_source(const Source& source, SlideHeader& header) {
         header = slide.header;
         return true;
     }
-    complain(DAMAGED_SLIDE, source.title + (end == SlideRead::BadFill
-                                                ? " (a solid fill has an impossible vertex count)"
-                                                : " (it ends before its end-of-slide record)"));
+    ui.report(fail(DAMAGED_SLIDE, source.title + (end == SlideRead::BadFill
+                                                      ? " (a solid fill has an impossible vertex count)"
+                                                      : " (it ends before its end-of-slide record)")));
     return false;
 }
 
@@ -429,41 +408,36 @@ struct Output {
 };
 
 struct Run {
-    ExportOptions options;
+    const ExportRequest& request;
+    Interaction& ui;
     const NavoraExportFunctions* functions = nullptr;
     OutputPlace place;
-    int status = 0;
+    bool some_failed = false;
     long total = 0;  // slides to draw, for the progress line
     long done = 0;
     bool show_progress = false;
 };
 
-void fail(Run& run) { run.status = 1; }
+// A failure reported: the export goes on with the rest.
+void note_failure(Run& run) { run.some_failed = true; }
 
 void progress(Run& run, const std::string& name) {
     ++run.done;
     if (!run.show_progress) return;
-    progress_live = true;
-    console_write("\rExporting " + std::to_string(run.done) + " of " + std::to_string(run.total) + ": " + name +
-                  "\x1b[K");
+    run.ui.status("Exporting " + std::to_string(run.done) + " of " + std::to_string(run.total) + ": " + name);
 }
 
-bool prepare_place(Run& run, long outputs) {
-    OutputPlace& place = run.place;
-    const std::string& output = run.options.output;
+Result<OutputPlace> prepare_place(const std::string& output, long outputs) {
+    OutputPlace place;
     std::string host = output.empty() ? std::string(".") : host_path(output);
     struct stat info;
     bool directory = !output.empty() && ::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (!output.empty() && !directory) {
         char last = output.back();
-        if (last == '/' || last == '\\') {
-            complain("Output directory does not exist: " + output);
-            return false;
-        }
+        if (last == '/' || last == '\\') return worded("Output directory does not exist: " + output);
         if (outputs > 1) {
-            complain("--output names one file, but there are " + std::to_string(outputs) +
-                     " outputs; give a directory: " + output);
-            return false;
+            return worded("--output names one file, but there are " + std::to_string(outputs) +
+                          " outputs; give a directory: " + output);
         }
         place.one_file = true;
         place.dos_file = output;
@@ -476,8 +450,7 @@ bool prepare_place(Run& run, long outputs) {
     if (!place.host_dir.empty() && place.host_dir.back() != '/') place.host_dir += '/';
     std::string listed = place.host_dir.empty() ? std::string(".") : place.host_dir;
     if (::access(listed.c_str(), W_OK | X_OK) != 0) {
-        complain("Can't write in directory: " + (place.dos_dir.empty() ? std::string(".") : place.dos_dir));
-        return false;
+        return worded("Can't write in directory: " + (place.dos_dir.empty() ? std::string(".") : place.dos_dir));
     }
     if (DIR* listing = ::opendir(listed.c_str())) {
         while (dirent* entry = ::readdir(listing)) {
@@ -487,7 +460,7 @@ bool prepare_place(Run& run, long outputs) {
         }
         ::closedir(listing);
     }
-    return true;
+    return place;
 }
 
 // Starts an output file named `file_name` (or the one --output names): false
@@ -503,11 +476,11 @@ bool open_output(Run& run, const std::string& file_name, Output& out) {
         struct stat info;
         std::string existing = place.host_dir + on_disk;
         if (::stat(existing.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            complain(CANT_WRITE_FILE, out.shown + " (a directory has that name)");
+            run.ui.report(fail(CANT_WRITE_FILE, out.shown + " (a directory has that name)"));
             return false;
         }
-        if (!run.options.force) {
-            complain("Output file exists (--force replaces it): " + place.dos_dir + on_disk);
+        if (!run.request.force) {
+            run.ui.report(worded("Output file exists (--force replaces it): " + place.dos_dir + on_disk));
             return false;
         }
     }
@@ -516,13 +489,13 @@ bool open_output(Run& run, const std::string& file_name, Output& out) {
     bool created = place.names.count(key) ? create_new_file(out.temp, place.dos_dir + on_disk)
                                           : create_new_file_at(out.temp, out.shown, place.host_dir + on_disk);
     if (!created) {
-        complain(CANT_WRITE_FILE, out.shown);
+        run.ui.report(fail(CANT_WRITE_FILE, out.shown));
         return false;
     }
-    out.document = run.functions->open(run.options.format, write_to_file, out.temp.file.get());
+    out.document = run.functions->open(run.request.format, write_to_file, out.temp.file.get());
     if (!out.document) {
         discard_new_file(out.temp);
-        complain(CANT_WRITE_FILE, out.shown + " (no picture could be started)");
+        run.ui.report(fail(CANT_WRITE_FILE, out.shown + " (no picture could be started)"));
         return false;
     }
     place.names[key] = on_disk;
@@ -543,7 +516,7 @@ bool close_output(Run& run, Output& out) {
     out.document = nullptr;
     if (!ok) discard_new_file(out.temp);
     if (!ok || !finish_new_file(out.temp, false)) {
-        complain(CANT_WRITE_FILE, out.shown);
+        run.ui.report(fail(CANT_WRITE_FILE, out.shown));
         return false;
     }
     return true;
@@ -553,8 +526,8 @@ bool close_output(Run& run, Output& out) {
 // size asked for.
 PageBox page_for(const Run& run, const SlideHeader& header) {
     PageBox box;
-    box.width = run.options.width > 0 ? run.options.width : header.high_x + 1.0;
-    box.height = run.options.height > 0 ? run.options.height : header.high_y + 1.0;
+    box.width = run.request.width > 0 ? run.request.width : header.high_x + 1.0;
+    box.height = run.request.height > 0 ? run.request.height : header.high_y + 1.0;
     return box;
 }
 
@@ -563,14 +536,14 @@ void draw_source(Run& run, const Source& source, const PageBox& box, void* docum
     SlideFile slide;
     if (!open_source(source, slide)) return;  // read once already: cannot fail now
     PictureSurface surface{run.functions, document};
-    draw_slide_records(slide, place_slide(slide.header, box, run.options.stretch), run.options.background, &surface);
+    draw_slide_records(slide, place_slide(slide.header, box, run.request.stretch), run.request.background, &surface);
 }
 
 // A page of its own for one slide, in a document of its own or in the open one.
 bool draw_page(Run& run, const Source& source, const SlideHeader& header, void* document) {
     PageBox box = page_for(run, header);
     std::string outline = as_utf8(source.label);
-    if (!run.functions->begin_page(document, box.width, box.height, background_argb(run.options.background),
+    if (!run.functions->begin_page(document, box.width, box.height, background_argb(run.request.background),
                                    outline.c_str())) {
         return false;
     }
@@ -582,53 +555,53 @@ bool draw_page(Run& run, const Source& source, const SlideHeader& header, void* 
 void export_one(Run& run, const Source& source) {
     progress(run, source.name);
     SlideHeader header;
-    if (!check_source(source, header)) return fail(run);
+    if (!check_source(source, header, run.ui)) return note_failure(run);
     Output out;
-    if (!open_output(run, source.name + "." + export_extension(run.options.format), out)) return fail(run);
+    if (!open_output(run, source.name + "." + export_extension(run.request.format), out)) return note_failure(run);
     if (!draw_page(run, source, header, out.document)) {
         drop_output(run, out);
-        complain(CANT_WRITE_FILE, out.shown);
-        return fail(run);
+        run.ui.report(fail(CANT_WRITE_FILE, out.shown));
+        return note_failure(run);
     }
-    if (!close_output(run, out)) fail(run);
+    if (!close_output(run, out)) note_failure(run);
 }
 
 // One PDF for a whole library: a page per entry, named in the outline.
 void export_library_document(Run& run, Input& input) {
     Output out;
-    if (!open_output(run, input.name + "." + export_extension(run.options.format), out)) return fail(run);
+    if (!open_output(run, input.name + "." + export_extension(run.request.format), out)) return note_failure(run);
     bool written = true;
     long pages = 0;
-    bool read = for_each_source(input, [&](Source& source) {
+    bool read = for_each_source(input, run.ui, [&](Source& source) {
         progress(run, source.name);
         SlideHeader header;
         if (!written) return;
-        if (!check_source(source, header)) return fail(run);
+        if (!check_source(source, header, run.ui)) return note_failure(run);
         written = draw_page(run, source, header, out.document);
         ++pages;
     });
-    if (!read) fail(run);
+    if (!read) note_failure(run);
     if (!written) {
         drop_output(run, out);
-        complain(CANT_WRITE_FILE, out.shown);
-        return fail(run);
+        run.ui.report(fail(CANT_WRITE_FILE, out.shown));
+        return note_failure(run);
     }
     if (pages == 0) {
         drop_output(run, out);  // every entry was damaged: no document without a page
         return;
     }
-    if (!close_output(run, out)) fail(run);
+    if (!close_output(run, out)) note_failure(run);
 }
 
 // One contact sheet of every slide of every input.
 void export_sheet(Run& run, std::vector<Input>& inputs) {
-    const ExportOptions& options = run.options;
+    const ExportRequest& request = run.request;
     SheetLayout layout;
-    bool one_page = options.format != NAVORA_EXPORT_PDF;
-    if (!layout_sheet(run.total, one_page, options.width, options.height, layout)) {
-        complain("The sheet of " + std::to_string(run.total) + " slides does not fit " +
-                 std::to_string(options.width) + "x" + std::to_string(options.height));
-        return fail(run);
+    bool one_page = request.format != NAVORA_EXPORT_PDF;
+    if (!layout_sheet(run.total, one_page, request.width, request.height, layout)) {
+        run.ui.report(worded("The sheet of " + std::to_string(run.total) + " slides does not fit " +
+                             std::to_string(request.width) + "x" + std::to_string(request.height)));
+        return note_failure(run);
     }
     std::string name = "sheet";
     if (inputs.size() == 1) {
@@ -636,28 +609,28 @@ void export_sheet(Run& run, std::vector<Input>& inputs) {
         name = only.kind == InputKind::Entry ? only.name + "-" + file_safe(only.entry) : only.name;
     }
     Output out;
-    if (!open_output(run, name + "." + export_extension(options.format), out)) return fail(run);
+    if (!open_output(run, name + "." + export_extension(request.format), out)) return note_failure(run);
     const NavoraExportFunctions& f = *run.functions;
     void* doc = out.document;
     int page = -1;
     long cell = 0;
     bool written = true;
-    std::uint32_t ink = picture_colour(7, options.background);
+    std::uint32_t ink = picture_colour(7, request.background);
     auto turn_to = [&](int wanted) {
         while (written && page < wanted) {
             if (page >= 0) written = f.end_page(doc) != 0;
             ++page;
             std::string outline = "Page " + std::to_string(page + 1);
             written = written && f.begin_page(doc, layout.page_width, layout.page_height,
-                                              background_argb(options.background), outline.c_str());
+                                              background_argb(request.background), outline.c_str());
         }
     };
     for (Input& input : inputs) {
-        bool read = for_each_source(input, [&](Source& source) {
+        bool read = for_each_source(input, run.ui, [&](Source& source) {
             progress(run, source.name);
             SlideHeader header;
             if (!written) return;
-            if (!check_source(source, header)) return fail(run);
+            if (!check_source(source, header, run.ui)) return note_failure(run);
             int on_page = 0;
             PageBox box = sheet_cell(layout, cell++, &on_page);
             turn_to(on_page);
@@ -677,7 +650,7 @@ void export_sheet(Run& run, std::vector<Input>& inputs) {
             f.text(doc, box.x + box.width / 2, box.y + box.height + layout.label_height - 4, LABEL_SIZE,
                    box.width + layout.gap, as_utf8(source.label).c_str());
         });
-        if (!read) fail(run);
+        if (!read) note_failure(run);
     }
     if (page >= 0 && written) written = f.end_page(doc) != 0;
     if (page < 0) {
@@ -686,80 +659,65 @@ void export_sheet(Run& run, std::vector<Input>& inputs) {
     }
     if (!written) {
         drop_output(run, out);
-        complain(CANT_WRITE_FILE, out.shown);
-        return fail(run);
+        run.ui.report(fail(CANT_WRITE_FILE, out.shown));
+        return note_failure(run);
     }
-    if (!close_output(run, out)) fail(run);
-}
-
-void on_export_break() {
-    remove_break_files_now();
-    write_raw(2, "\nNavora terminated on keyboard interrupt.\n");
-    ::_exit(130);
+    if (!close_output(run, out)) note_failure(run);
 }
 
 }  // namespace
 
-int export_main(const std::vector<std::string>& args) {
-    Run run;
-    std::string error;
-    if (!parse_export_options(args, run.options, error)) {
-        console_write_error(USAGE);
-        complain(error);
-        return 1;
-    }
-    install_break_handler(on_export_break);
-    const ExportOptions& options = run.options;
-
+Result<ExportDone> export_slides(const ExportRequest& request, Interaction& ui) {
+    Run run{request, ui};
     void* module = load_module(MODULE_FILE);
     auto entry = reinterpret_cast<NavoraExportEntry>(module_symbol(module, NAVORA_EXPORT_ENTRY));
     run.functions = entry ? entry(NAVORA_EXPORT_VERSION) : nullptr;
     if (!run.functions) {
-        complain("Can't load the picture module " + std::string(MODULE_FILE) +
-                 (module_error().empty() ? std::string() : " (" + module_error() + ")"));
-        return 1;
+        return worded("Can't load the picture module " + std::string(MODULE_FILE) +
+                      (module_error().empty() ? std::string() : " (" + module_error() + ")"));
     }
 
     // Every input is found and counted first, so that the outputs can be
     // counted and a mistake in the command line writes nothing.
     std::vector<Input> inputs;
-    inputs.reserve(options.inputs.size());
-    for (const std::string& argument : options.inputs) {
+    inputs.reserve(request.inputs.size());
+    for (const std::string& argument : request.inputs) {
         Input input;
-        bool resolved = resolve_input(argument, input);
+        bool resolved = resolve_input(argument, input, ui);
         input.file.reset();
         if (resolved) {
             inputs.push_back(std::move(input));
         } else {
-            fail(run);
+            note_failure(run);
         }
     }
     long outputs = 0;
     for (const Input& input : inputs) {
         run.total += input.entries;
-        bool whole_document = options.format == NAVORA_EXPORT_PDF && input.kind == InputKind::Library;
+        bool whole_document = request.format == NAVORA_EXPORT_PDF && input.kind == InputKind::Library;
         outputs += whole_document ? 1 : input.entries;
     }
-    if (options.sheet) outputs = inputs.empty() ? 0 : 1;
-    if (inputs.empty()) return 1;
-    if (!prepare_place(run, outputs)) return 1;
-    run.show_progress = !options.quiet && stdout_is_terminal() && run.total > PROGRESS_AFTER;
+    if (request.sheet) outputs = inputs.empty() ? 0 : 1;
+    if (inputs.empty()) return ExportDone{run.some_failed};
+    Result<OutputPlace> place = prepare_place(request.output, outputs);
+    if (!place) return place.error();
+    run.place = std::move(*place);
+    run.show_progress = run.total > PROGRESS_AFTER;
 
-    if (options.sheet) {
+    if (request.sheet) {
         export_sheet(run, inputs);
     } else {
         for (Input& input : inputs) {
-            if (options.format == NAVORA_EXPORT_PDF && input.kind == InputKind::Library) {
+            if (request.format == NAVORA_EXPORT_PDF && input.kind == InputKind::Library) {
                 export_library_document(run, input);
-            } else if (!for_each_source(input, [&](Source& source) { export_one(run, source); })) {
-                fail(run);
+            } else if (!for_each_source(input, ui, [&](Source& source) { export_one(run, source); })) {
+                note_failure(run);
             }
         }
     }
-    if (progress_live) console_write("\n");
-    progress_live = false;
+    if (run.show_progress) ui.status("");
     run.functions->release();
-    return run.status;
+    return ExportDone{run.some_failed};
 }
 
 }  // namespace navora

@@ -21,6 +21,12 @@ using Converter = Result<Outcome> (*)(const ConvertRequest&, const Options&, Int
 
 const ConvertRequest ENTRY_REQUEST{ENTRY_SLIDE_FILE, "C:\\SLIDES\\LIBRARY\\DOOR"};
 
+struct Case {
+    Converter convert;
+    const char* output;
+};
+const Case CONVERTERS[] = {{&write_dxf, "DOOR.DXF"}, {&write_hpgl, "DOOR.PLT"}};
+
 // Runs in a scratch directory, as the shell's working directory.
 struct InScratch {
     ScratchDir dir;
@@ -30,7 +36,7 @@ struct InScratch {
 };
 
 TEST(ConvertersInShellTest, ALibraryEntryIsReadFromTheExtractedSlide) {
-    for (auto [convert, output] : {std::pair<Converter, const char*>{&write_dxf, "DOOR.DXF"}, {&write_hpgl, "DOOR.PLT"}}) {
+    for (auto [convert, output] : CONVERTERS) {
         InScratch run;
         tools::SlideBuilder{}.colour(1).vector(1, 2, 3, 4).end().write("TMPSLD$$.SLD");
         testing::internal::CaptureStdout();
@@ -45,7 +51,7 @@ TEST(ConvertersInShellTest, ALibraryEntryIsReadFromTheExtractedSlide) {
 }
 
 TEST(ConvertersInShellTest, ADamagedEntryFailsAndLeavesNoOutput) {
-    for (auto [convert, output] : {std::pair<Converter, const char*>{&write_dxf, "DOOR.DXF"}, {&write_hpgl, "DOOR.PLT"}}) {
+    for (auto [convert, output] : CONVERTERS) {
         InScratch run;
         std::vector<std::uint8_t> slide = tools::SlideBuilder{}.colour(1).vector(1, 2, 3, 4).bytes();  // no end record
         test::write_file("TMPSLD$$.SLD", slide);
