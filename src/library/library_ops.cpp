@@ -161,11 +161,12 @@ bool copy_header(std::FILE* library, std::FILE* out) {
     return true;
 }
 
-bool write_entry_at(std::uint64_t offset, std::FILE* out) {
+// Writes `entry` with its slide at `offset`.
+bool write_entry_at(CatalogEntry entry, std::uint64_t offset, std::FILE* out) {
     // The format has 32 bits for an offset: a larger library cannot be written.
     if (offset > OFFSET_LIMIT) return fail(CANT_WRITE_FILE, library_path);
-    current_entry.offset = static_cast<std::uint32_t>(offset);
-    catalog_write_entry(out);
+    entry.offset = static_cast<std::uint32_t>(offset);
+    catalog_write_entry(out, entry);
     return true;
 }
 
@@ -213,8 +214,7 @@ bool write_slide_entries(std::vector<NewSlide>& slides, std::uint64_t offset, st
         auto length = file ? stream_length(file.get()) : std::nullopt;
         if (!length) return fail(CANT_OPEN_SLIDE);
         slide.size = *length;
-        set_current_entry(slide.name, 0);
-        if (!write_entry_at(offset, out)) return false;
+        if (!write_entry_at(make_entry(slide.name, 0), offset, out)) return false;
         offset += slide.size;
     }
     return true;
@@ -253,7 +253,9 @@ void rewrite_library(Change change) {
     long dropped = 0;  // number of the entry left out, from 1
     if (drops) {
         show_status("Searching catalog...");
-        switch (catalog_find(in, slot(3), &dropped)) {
+        EntryLookup lookup = catalog_find(in, slot(3));
+        dropped = lookup.position;
+        switch (lookup.result) {
             case CatalogResult::Found: break;
             case CatalogResult::NotFound: report_error(ENTRY_TO_CHANGE_MISSING); return;
             case CatalogResult::Damaged: report_error(DAMAGED_LIBRARY, library_path); return;
@@ -268,9 +270,10 @@ void rewrite_library(Change change) {
     for (const NewSlide& slide : slides) new_names.insert(slide.name);
     if (!new_names.empty()) {
         if (!catalog_rewind(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+        CatalogEntry entry;
         for (long k = 1; k <= layout.count; ++k) {
-            if (!catalog_read_entry(in)) return void(fail(DAMAGED_LIBRARY, library_path));
-            std::string name = entry_name(current_entry);
+            if (!catalog_read_entry(in, entry)) return void(fail(DAMAGED_LIBRARY, library_path));
+            std::string name = entry_name(entry);
             if (k != dropped && new_names.count(name)) return void(fail(SLIDE_ALREADY_IN_LIBRARY, shown_name(name)));
         }
     }
@@ -286,19 +289,20 @@ void rewrite_library(Change change) {
     std::uint64_t dropped_start = 0, dropped_end = 0;
     bool dropped_end_known = !drops;
     if (!catalog_rewind(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+    CatalogEntry entry;
     for (long k = 1; k <= layout.count; ++k) {
-        if (!catalog_read_entry(in)) return void(fail(DAMAGED_LIBRARY, library_path));
+        if (!catalog_read_entry(in, entry)) return void(fail(DAMAGED_LIBRARY, library_path));
         if (k == dropped) {
-            show_status("Deleting Slide: ", shown_name(entry_name(current_entry)));
-            dropped_start = current_entry.offset;
+            show_status("Deleting Slide: ", shown_name(entry_name(entry)));
+            dropped_start = entry.offset;
             continue;
         }
         if (k > dropped && !dropped_end_known) {
-            dropped_end = current_entry.offset;
+            dropped_end = entry.offset;
             dropped_end_known = true;
         }
         std::uint64_t removed = k > dropped ? dropped_end - dropped_start : 0;
-        if (!write_entry_at(current_entry.offset - removed - layout.data_start + new_data_start, out)) return;
+        if (!write_entry_at(entry, entry.offset - removed - layout.data_start + new_data_start, out)) return;
     }
     if (!dropped_end_known) dropped_end = layout.file_length;  // the dropped slide was the last
 
@@ -376,14 +380,14 @@ Extracted failed(ErrorCode code, std::string_view value) {
     return Extracted::Failed;
 }
 
-// Extracts the slide of `current_entry`, read with the stream just after that
-// entry. Afterwards the next entry is in current_entry and the stream after it.
+// Extracts the slide of `entry`, read with the stream just after that entry.
+// Afterwards the next entry is in `entry` and the stream after it.
 // An entry whose slide is empty or ends before its end record gives Damaged
 // (not reported, nothing written); every other failure is reported.
-Extracted extract_current(std::FILE* library, OutputDirectory& directory) {
-    std::string name = entry_name(current_entry);
+Extracted extract_current(std::FILE* library, CatalogEntry& entry, OutputDirectory& directory) {
+    std::string name = entry_name(entry);
     show_status("Extracting Slide: ", shown_name(name));
-    auto extent = catalog_entry_extent(library);
+    auto extent = catalog_entry_extent(library, entry);
     if (!extent) return failed(DAMAGED_LIBRARY, library_path);
     if (!catalog_slide_complete(library, *extent)) return Extracted::Damaged;
     // The slide is written beside its name and renamed only when complete: an
@@ -451,23 +455,25 @@ bool extract(bool every) {
     show_status("Searching catalog...");
     if (every) {
         if (layout.count == 0) return fail(ENTRY_TO_EXTRACT_MISSING);
-        if (!catalog_rewind(in) || !catalog_read_entry(in)) return fail(DAMAGED_LIBRARY, library_path);
+        CatalogEntry entry;
+        if (!catalog_rewind(in) || !catalog_read_entry(in, entry)) return fail(DAMAGED_LIBRARY, library_path);
         OutputDirectory directory = list_output_directory();
         std::vector<std::string> damaged;
-        while (!is_end_entry(current_entry)) {
-            std::string name = entry_name(current_entry);
-            Extracted done = extract_current(in, directory);
+        while (!is_end_entry(entry)) {
+            std::string name = entry_name(entry);
+            Extracted done = extract_current(in, entry, directory);
             if (done == Extracted::Failed) return false;
             if (done == Extracted::Damaged) damaged.push_back(name);
         }
         sync_directory_of(directory.host.empty() ? std::string("./") : directory.host);
         return damaged.empty() || fail(DAMAGED_LIBRARY, damaged_entries(damaged));
     }
-    switch (catalog_find(in, slot(3))) {
+    EntryLookup lookup = catalog_find(in, slot(3));
+    switch (lookup.result) {
         case CatalogResult::Found: {
-            std::string name = entry_name(current_entry);
+            std::string name = entry_name(lookup.entry);
             OutputDirectory directory = list_output_directory();
-            switch (extract_current(in, directory)) {
+            switch (extract_current(in, lookup.entry, directory)) {
                 case Extracted::Done:
                 case Extracted::Declined: return true;
                 case Extracted::Damaged: return fail(DAMAGED_LIBRARY, damaged_entries({name}));
@@ -498,16 +504,17 @@ void merge() {
 
     // The first library's names, looked up once for every entry of the second.
     std::unordered_set<std::string> present;
+    CatalogEntry entry;
     if (!catalog_rewind(in)) return void(fail(DAMAGED_LIBRARY, library_path));
     for (long k = 0; k < first.count; ++k) {
-        if (!catalog_read_entry(in)) return void(fail(DAMAGED_LIBRARY, library_path));
-        present.insert(entry_name(current_entry));
+        if (!catalog_read_entry(in, entry)) return void(fail(DAMAGED_LIBRARY, library_path));
+        present.insert(entry_name(entry));
     }
     std::uint64_t unique = 0;
     if (!catalog_rewind(in2)) return void(fail(DAMAGED_LIBRARY, slide_path));
     for (long k = 0; k < second.count; ++k) {
-        if (!catalog_read_entry(in2)) return void(fail(DAMAGED_LIBRARY, slide_path));
-        if (!present.count(entry_name(current_entry))) ++unique;
+        if (!catalog_read_entry(in2, entry)) return void(fail(DAMAGED_LIBRARY, slide_path));
+        if (!present.count(entry_name(entry))) ++unique;
     }
     if (unique == 0) return void(fail(NO_UNIQUE_ENTRIES));
     // The new library, and the slides taken from the second one until they
@@ -521,8 +528,8 @@ void merge() {
     const std::uint64_t new_data_start = directory_end_for(static_cast<std::uint64_t>(first.count) + unique);
     if (!catalog_rewind(in)) return void(fail(DAMAGED_LIBRARY, library_path));
     for (long k = 0; k < first.count; ++k) {
-        if (!catalog_read_entry(in)) return void(fail(DAMAGED_LIBRARY, library_path));
-        if (!write_entry_at(current_entry.offset - first.data_start + new_data_start, out)) return;
+        if (!catalog_read_entry(in, entry)) return void(fail(DAMAGED_LIBRARY, library_path));
+        if (!write_entry_at(entry, entry.offset - first.data_start + new_data_start, out)) return;
     }
 
     std::uint64_t running = new_data_start + first.data_size();
@@ -533,20 +540,17 @@ void merge() {
         return pending.size() == 0 || copy_or_report(in2, pending.start, pending.size(), taken.file.get(),
                                                      DAMAGED_LIBRARY, slide_path, taken.dos_path);
     };
-    if (!catalog_rewind(in2) || !catalog_read_entry(in2)) return void(fail(DAMAGED_LIBRARY, slide_path));
-    while (!is_end_entry(current_entry)) {
-        std::string name = entry_name(current_entry);
-        auto extent = catalog_entry_extent(in2);  // reads the next entry into current_entry
+    if (!catalog_rewind(in2) || !catalog_read_entry(in2, entry)) return void(fail(DAMAGED_LIBRARY, slide_path));
+    while (!is_end_entry(entry)) {
+        std::string name = entry_name(entry);
+        auto extent = catalog_entry_extent(in2, entry);  // reads the next entry into `entry`
         if (!extent) return void(fail(DAMAGED_LIBRARY, slide_path));
         if (present.count(name)) {
             show_status("Duplicate Slide not Added: ", shown_name(name));
             continue;
         }
-        CatalogEntry next = current_entry;
         // The name as text, without whatever followed its end in the old field.
-        std::memset(current_entry.name, 0, CATALOG_NAME_SIZE);
-        std::memcpy(current_entry.name, name.data(), name.size());
-        if (!write_entry_at(running, out)) return;
+        if (!write_entry_at(make_entry(name, 0), running, out)) return;
         show_status("Adding Slide: ", shown_name(name));
         if (extent->start != pending.end) {
             if (!take_pending()) return;
@@ -554,7 +558,6 @@ void merge() {
         }
         pending.end = extent->end;
         running += extent->size();
-        current_entry = next;
     }
     if (!take_pending()) return;
     catalog_write_end(out);
@@ -584,11 +587,12 @@ void list(bool wide) {
     if (!library) return;
     std::FILE* in = library.get();
     std::string text = "\nSlide files included:\n";
-    bool sound = catalog_rewind(in) && catalog_read_entry(in).has_value();
+    CatalogEntry entry;
+    bool sound = catalog_rewind(in) && catalog_read_entry(in, entry);
     text += "\n     ";
     long shown = 0;
-    while (sound && !is_end_entry(current_entry)) {
-        std::string name = shown_name(entry_name(current_entry));
+    while (sound && !is_end_entry(entry)) {
+        std::string name = shown_name(entry_name(entry));
         text += name;
         ++shown;
         if (!wide) {
@@ -601,7 +605,7 @@ void list(bool wide) {
             console_write(text);
             text.clear();
         }
-        sound = catalog_read_entry(in).has_value();
+        sound = catalog_read_entry(in, entry);
     }
     if (wide) text += "\n";
     console_write(text);

@@ -116,9 +116,8 @@ NamesRead read_entry_names(const std::string& library, std::vector<std::string>&
     try {
         // A directory read in one piece of stream buffer per many entries.
         std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 16);
-        while (catalog_read_entry(file.get()) && !is_end_entry(current_entry)) {
-            names.push_back(entry_name(current_entry));
-        }
+        CatalogEntry entry;
+        while (catalog_read_entry(file.get(), entry) && !is_end_entry(entry)) names.push_back(entry_name(entry));
     } catch (const std::bad_alloc&) {
         names.clear();
         names.shrink_to_fit();
