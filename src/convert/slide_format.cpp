@@ -127,7 +127,8 @@ void convert_slide_format() {
     long position = std::ftell(in);
     auto length = stream_length(in);
     if (!length || position < 0 || static_cast<std::uint64_t>(position) > *length ||
-        !copy_bytes(in, out, *length - static_cast<std::uint64_t>(position))) {
+        copy_bytes(in, static_cast<std::uint64_t>(position), *length - static_cast<std::uint64_t>(position), out) !=
+            Copied::Done) {
         report_error(CANT_WRITE_FILE, slide_path);
         return;
     }

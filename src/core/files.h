@@ -39,10 +39,12 @@ std::string directory_part(std::string_view path);
 // The path without its extension (directory and whole name).
 std::string strip_extension(std::string_view path);
 
-// Copies exactly `count` bytes from the source's position to the destination's.
-// A source that ends first, or a failed write, gives false; nothing is written
-// that was not read.
-bool copy_bytes(std::FILE* source, std::FILE* destination, std::uint64_t count);
+// Appends bytes [from, from + count) of `source` to `out`, in the kernel where
+// it can and in large blocks otherwise. The source's stream position is left
+// alone; `out` is positioned at its end afterwards. Nothing is written that
+// was not read.
+enum class Copied { Done, SourceEnded, WriteFailed };
+Copied copy_bytes(std::FILE* source, std::uint64_t from, std::uint64_t count, std::FILE* out);
 
 // Copies a whole file; false when either side cannot be opened or a transfer fails.
 bool copy_file(const std::string& source, const std::string& destination);

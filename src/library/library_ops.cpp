@@ -36,59 +36,11 @@ bool fail(ErrorCode code, std::string_view value) {
 
 // ---- bulk copies -----------------------------------------------------------------
 
-enum class Copied { Done, SourceEnded, WriteFailed };
-constexpr std::size_t COPY_STEP = std::size_t{16} << 20;  // short steps keep Ctrl-C prompt
-
-// Appends bytes [from, from + count) of `source` to `out`, in the kernel where
-// it can and in large blocks otherwise. The source's stream position is left
-// alone; `out` is positioned at its end afterwards.
-Copied copy_span(std::FILE* source, std::uint64_t from, std::uint64_t count, std::FILE* out) {
-    if (std::fflush(out) != 0 || std::ferror(out)) return Copied::WriteFailed;
-    const int in_fd = ::fileno(source);
-    const int out_fd = ::fileno(out);
-    auto in_offset = static_cast<off_t>(from);
-    static bool kernel_copy = true;
-    static std::vector<char> block;
-    Copied result = Copied::Done;
-    while (count > 0 && result == Copied::Done) {
-        std::size_t want = count < COPY_STEP ? static_cast<std::size_t>(count) : COPY_STEP;
-        if (kernel_copy) {
-            ssize_t done = ::copy_file_range(in_fd, &in_offset, out_fd, nullptr, want, 0);
-            if (done > 0) {
-                count -= static_cast<std::uint64_t>(done);
-            } else if (done == 0) {
-                result = Copied::SourceEnded;
-            } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                       errno == EBADF) {
-                kernel_copy = false;  // this system cannot: copy through a buffer from now on
-            } else if (errno != EINTR) {
-                result = Copied::WriteFailed;
-            }
-            continue;
-        }
-        if (block.empty()) block.resize(std::size_t{1} << 20);
-        want = std::min(want, block.size());
-        ssize_t got = ::pread(in_fd, block.data(), want, in_offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            result = Copied::SourceEnded;
-            break;
-        }
-        if (write_all(out_fd, block.data(), static_cast<std::size_t>(got)) != static_cast<std::size_t>(got)) {
-            result = Copied::WriteFailed;
-        }
-        in_offset += got;
-        count -= static_cast<std::uint64_t>(got);
-    }
-    if (fseeko(out, 0, SEEK_END) != 0 && result == Copied::Done) result = Copied::WriteFailed;
-    return result;
-}
-
-// copy_span, with the failure reported: a source that ends early is damaged
+// copy_bytes, with the failure reported: a source that ends early is damaged
 // (`source_error` names it), a failed write names the file being written.
 bool copy_or_report(std::FILE* source, std::uint64_t from, std::uint64_t count, std::FILE* out,
                     ErrorCode source_error, const std::string& source_name, const std::string& out_name) {
-    switch (copy_span(source, from, count, out)) {
+    switch (copy_bytes(source, from, count, out)) {
         case Copied::Done: return true;
         case Copied::SourceEnded: return fail(source_error, source_name);
         case Copied::WriteFailed: return fail(CANT_WRITE_FILE, out_name);
