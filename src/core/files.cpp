@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/command_state.h"
+#include "core/interaction.h"
 #include "platform/console.h"
 
 namespace navora {
@@ -182,12 +182,12 @@ bool finish_new_file(NewFile& out, bool sync_to_disk) {
     return true;
 }
 
-FilePtr open_locked(const std::string& dos_path) {
+FilePtr open_locked(const std::string& dos_path, Interaction& ui) {
     for (;;) {
         FilePtr file = dos_open_read(dos_path);
         if (!file) return nullptr;
         if (!lock_exclusive(file.get(), false) && errno == EWOULDBLOCK) {
-            show_status("Waiting for another run to finish with ", dos_path);
+            ui.status("Waiting for another run to finish with ", dos_path);
             lock_exclusive(file.get());
         }
         // Where the filesystem has no locks, the file is rewritten without one.

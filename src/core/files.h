@@ -11,6 +11,8 @@
 
 namespace navora {
 
+class Interaction;
+
 constexpr std::size_t ENTRY_NAME_LIMIT = 8;  // library entry names keep the DOS name length
 
 // Where the menu shell extracts a library entry to convert it; removed afterwards.
@@ -89,9 +91,9 @@ void discard_new_file(NewFile& out);
 // Opens a file to be rewritten ("rb", a regular file only) and waits for its
 // exclusive advisory lock, held until the file is closed: runs that rewrite one
 // file take turns. A run that waited finds the file it locked replaced by the
-// run before it; it then opens and locks the file now at the name. Null when
-// the file cannot be opened.
-FilePtr open_locked(const std::string& dos_path);
+// run before it; it then opens and locks the file now at the name. A wait is
+// told through `ui`. Null when the file cannot be opened.
+FilePtr open_locked(const std::string& dos_path, Interaction& ui);
 
 // Asks before an existing file is overwritten; true when the file may be written
 // (it does not exist, or the user said yes).

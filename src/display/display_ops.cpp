@@ -44,8 +44,13 @@ bool seek_to(std::FILE* stream, std::uint32_t offset) {
 // Opens the library of slot 2 and positions it at the entry of slot 3; false
 // when that was reported.
 bool open_entry(FilePtr& library, std::string& title) {
-    library = open_library(slot(2));
-    if (!library) return false;
+    library_path = force_extension(slot(2), ".SLB");
+    Result<FilePtr> opened = open_library(library_path);
+    if (!opened) {
+        report_error(opened.error().code, opened.error().value);
+        return false;
+    }
+    library = std::move(*opened);
     EntryLookup lookup = catalog_find(library.get(), slot(3));
     switch (lookup.result) {
         case CatalogResult::Found: break;
@@ -108,8 +113,13 @@ void show_slide() {
 void flip_library() {
     if (!argument_count_in(3, 4)) return;
     long seconds = argument_count == 4 ? seconds_of(slot(3)) : 0;
-    FilePtr library = open_library(slot(2));
-    if (!library) return;
+    library_path = force_extension(slot(2), ".SLB");
+    Result<FilePtr> opened = open_library(library_path);
+    if (!opened) {
+        report_error(opened.error().code, opened.error().value);
+        return;
+    }
+    FilePtr library = std::move(*opened);
     show_status("Reading library catalog...");
     std::optional<long> counted = catalog_count(library.get());
     if (!counted) {

@@ -308,8 +308,13 @@ bool open_view(FilePtr& file, Session& session) {
         session.stream = file.get();
         return true;
     }
-    file = open_library(slot(2));
-    if (!file) return false;
+    library_path = force_extension(slot(2), ".SLB");
+    Result<FilePtr> opened = open_library(library_path);
+    if (!opened) {
+        report_error(opened.error().code, opened.error().value);
+        return false;
+    }
+    file = std::move(*opened);
     EntryLookup lookup = catalog_find(file.get(), slot(3));
     switch (lookup.result) {
         case CatalogResult::Found: break;

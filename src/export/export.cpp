@@ -372,7 +372,9 @@ bool for_each_source(Input& input, const std::function<void(Source&)>& each) {
         read = lookup.result == CatalogResult::Found && visit(lookup.entry);
     } else {
         CatalogEntry at;
-        for (long k = 1; read && k <= input.entries; ++k) read = catalog_read_entry_at(input.file.get(), k, at) && visit(at);
+        for (long k = 1; read && k <= input.entries; ++k) {
+            read = catalog_read_entry_at(input.file.get(), k, at) && visit(at);
+        }
     }
     if (!read) complain(DAMAGED_LIBRARY, input.path);
     return read;

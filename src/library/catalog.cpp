@@ -5,14 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
-
-#include <cctype>
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "core/errors.h"
 #include "core/files.h"
-#include "core/command_state.h"
 #include "slide/slide_file.h"
 #include "platform/text_case.h"
 
@@ -34,11 +30,6 @@ CatalogEntry make_entry(std::string_view name, std::uint32_t offset) {
     std::memcpy(entry.name, name.data(), std::min<std::size_t>(name.size(), CATALOG_NAME_SIZE));
     entry.offset = offset;
     return entry;
-}
-
-FilePtr catalog_open(const std::string& library_argument) {
-    library_path = force_extension(library_argument, ".SLB");
-    return dos_open_read(library_path);
 }
 
 bool catalog_rewind(std::FILE* library) { return std::fseek(library, LIBRARY_HEADER_SIZE, SEEK_SET) == 0; }
@@ -94,16 +85,10 @@ bool catalog_signature_ok(std::FILE* library) {
     return ok;
 }
 
-FilePtr open_library(const std::string& library_argument) {
-    FilePtr library = catalog_open(library_argument);
-    if (!library) {
-        report_error(CANT_OPEN_LIBRARY);
-        return nullptr;
-    }
-    if (!catalog_signature_ok(library.get())) {
-        report_error(DAMAGED_LIBRARY, library_path + NOT_A_LIBRARY);
-        return nullptr;
-    }
+Result<FilePtr> open_library(const std::string& path) {
+    FilePtr library = dos_open_read(path);
+    if (!library) return fail(CANT_OPEN_LIBRARY, path);
+    if (!catalog_signature_ok(library.get())) return fail(DAMAGED_LIBRARY, path + NOT_A_LIBRARY);
     return library;
 }
 

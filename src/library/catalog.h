@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "platform/dos_files.h"
 
 namespace navora {
@@ -40,16 +41,12 @@ inline constexpr std::string_view LIBRARY_SIGNATURE_TEXT = "AutoCAD Slide Librar
 // Added to the library's path in the damaged-library error for such a file.
 inline constexpr const char* NOT_A_LIBRARY = " (not a slide library)";
 
-// Forces ".SLB" on the argument into library_path and opens it "rb"; null on failure
-// (the caller reports CANT_OPEN_LIBRARY).
-FilePtr catalog_open(const std::string& library_argument);
-
 // Whether the file begins with the library signature; the position is kept.
 bool catalog_signature_ok(std::FILE* library);
 
-// catalog_open, with the failure reported: "Can't open library file", or a
-// damaged library when the file is no slide library. Null when reported.
-FilePtr open_library(const std::string& library_argument);
+// Opens the library file `path` (its ".SLB" already forced) for reading; fails
+// when it cannot be opened, or as a damaged library when it is no slide library.
+Result<FilePtr> open_library(const std::string& path);
 
 // Positions the stream at the first directory entry; false when it cannot seek.
 bool catalog_rewind(std::FILE* library);

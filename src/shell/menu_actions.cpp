@@ -20,11 +20,9 @@ namespace navora {
 
 namespace {
 
-// Writes slot 0 (the shell's directory, where extraction writes its slides),
-// then slots 1, 2, ... from `texts`, and the count. Slots not named keep what
-// they hold; an empty text in the list empties its slot.
+// Writes slots 1, 2, ... from `texts`, and the count. Slots not named keep
+// what they hold; an empty text in the list empties its slot.
 void fill_slots(std::initializer_list<std::string> texts, int count) {
-    slot(0) = default_dir;
     int index = 1;
     for (const std::string& text : texts) slot(index++) = text;
     argument_count = static_cast<std::int16_t>(count);
@@ -34,7 +32,12 @@ void fill_slots(std::initializer_list<std::string> texts, int count) {
 std::string library_operand() { return strip_extension(selected_library); }
 std::string slide_operand() { return strip_extension(selected_slide); }
 
-void close_status() { show_status(""); }
+void close_status() { shell_interaction().status(""); }
+
+// Shows an operation's failure in the error box.
+void report_failure(const Result<Outcome>& result) {
+    if (!result) shell_interaction().report(result.error());
+}
 
 // After Delete Entry and Remove Entry, failed or not: the entry is gone or
 // no longer to be trusted, so nothing stays selected.
@@ -49,60 +52,52 @@ void forget_entry() {
 // ---- library operations -------------------------------------------------------
 
 void add_slide_action() {
-    fill_slots({"A", library_operand(), slide_operand()}, 4);
-    add_slides();
+    report_failure(add_slides({library_operand(), {slide_operand()}}, shell_interaction()));
     close_status();
 }
 
 void update_entry_action() {
     // The slide goes in with its extension: update forces ".SLD" on it anyway.
-    fill_slots({"U", library_operand(), selected_slide}, 4);
-    update_entry();
+    report_failure(update_entry({library_operand(), selected_slide}, shell_interaction()));
     close_status();
 }
 
 void delete_entry_action() {
-    fill_slots({"D", library_operand(), selected_entry}, 4);
-    delete_entry();
+    report_failure(delete_entry({library_operand(), selected_entry}, shell_interaction()));
     close_status();
     forget_entry();
 }
 
+// Extracted slides go into the shell's directory.
 void extract_entry_action() {
-    fill_slots({"E", library_operand(), selected_entry}, 4);
-    extract_entries();
+    ExtractRequest request{.library = library_operand(), .entry = selected_entry, .directory = default_dir};
+    report_failure(extract_entries(request, shell_interaction()));
     close_status();
 }
 
 void remove_entry_action() {
-    // The shell runs the two steps itself, with the letter of the first. A
-    // declined overwrite is no failure: the entry is still deleted.
-    fill_slots({"E", library_operand(), selected_entry}, 4);
-    extract_entries();
-    if (!error_reported) delete_entry();
+    report_failure(remove_entry({library_operand(), selected_entry, default_dir}, shell_interaction()));
     close_status();
     forget_entry();
 }
 
 void explode_library_action() {
-    fill_slots({"X", library_operand()}, 3);
-    extract_entries();
+    ExtractRequest request{.library = library_operand(), .every = true, .directory = default_dir};
+    report_failure(extract_entries(request, shell_interaction()));
     close_status();
 }
 
 void merge_libraries_action() {
     std::string typed;
     if (!read_line_window("Library to merge in: ", 79, typed)) return;
-    fill_slots({"M", library_operand(), typed}, 4);
-    merge_libraries();
+    report_failure(merge_libraries({library_operand(), typed}, shell_interaction()));
     close_status();
 }
 
 void create_library_action() {
     std::string typed;
     if (!read_line_window("Library to create: ", 79, typed)) return;
-    fill_slots({"I", strip_extension(typed), slide_operand()}, 4);
-    create_library();
+    report_failure(create_library({strip_extension(typed), {slide_operand()}}, shell_interaction()));
     close_status();
 }
 
@@ -158,7 +153,7 @@ namespace {
 constexpr int PRINTER_DEVICE = 0;  // the DOS printer device is LPT1
 
 void print_listing() {
-    show_status("Printing...");
+    shell_interaction().status("Printing...");
     std::vector<std::string> names;
     if (read_entry_names(selected_library, names) == NamesRead::CantOpen) {
         close_status();
@@ -169,7 +164,7 @@ void print_listing() {
     if (!bios_printer_available(PRINTER_DEVICE)) {
         bios_printer_release(PRINTER_DEVICE);
         close_status();
-        report_error(CANT_OPEN_PRINTER_PORT);
+        shell_interaction().report(fail(CANT_OPEN_PRINTER_PORT));
         return;
     }
     for (char c : text) {
@@ -178,7 +173,7 @@ void print_listing() {
     bool printed = bios_printer_release(PRINTER_DEVICE);
     close_status();
     // A printer that gave up part-way is said so, never passed over.
-    if (!printed) report_error(CANT_WRITE_FILE, "LPT1");
+    if (!printed) shell_interaction().report(fail(CANT_WRITE_FILE, "LPT1"));
 }
 
 void show_listing() {
@@ -269,11 +264,12 @@ void convert_entry(const char* letter, const char* status, void (*writer)()) {
         }
     } removal;
     entry_mode = true;
-    fill_slots({"E", library_operand(), selected_entry}, 4);
-    extract_entries();
+    ExtractRequest request{.library = library_operand(), .entry = selected_entry, .into_file = ENTRY_SLIDE_FILE};
+    Result<Outcome> extracted = extract_entries(request, shell_interaction());
+    report_failure(extracted);
     // A failed extraction has removed its own file; a file of that name that
     // it never wrote is left alone.
-    removal.written = !error_reported;
+    removal.written = extracted.has_value();
     if (removal.written) {
         show_status(status);
         fill_slots({letter, selected_entry}, 3);
