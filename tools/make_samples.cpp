@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/errors.h"
-#include "app/program.h"
+#include "core/interaction.h"
 #include "library/library_ops.h"
 #include "slide_builder.h"
 
@@ -86,12 +85,11 @@ int main(int argc, char** argv) {
     // goes first so that nothing asks whether to overwrite it.
     std::filesystem::current_path(dir);
     std::filesystem::remove("DEMO.SLB");
-    navora::argument_slots = {"MAKE_SAMPLES", "I", "DEMO", "HOUSE", "STAR", "PLAN"};
-    navora::argument_count = 6;
-    try {
-        navora::create_library();
-    } catch (const navora::ProgramExit& exit) {
-        return exit.status == 0 ? 1 : exit.status;
+    navora::ConsoleInteraction console;
+    auto created = navora::create_library({"DEMO", {"HOUSE", "STAR", "PLAN"}}, console);
+    if (!created) {
+        console.report(created.error());
+        return 1;
     }
     std::fputs("\n", stdout);
     return 0;

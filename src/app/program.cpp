@@ -9,6 +9,7 @@
 #include "display/display_ops.h"
 #include "core/banner.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/interaction.h"
 #include "core/settings.h"
 #include "app/long_options.h"
@@ -46,9 +47,9 @@ std::string& parse_option(std::string& option_argument) {
 namespace {
 
 // What the command line makes of an operation's result: a failure is reported
-// (an invalid option after the usage text) and ends the program with status 1,
-// a declined overwrite ends it with status 2; otherwise 0.
-int finish(const Result<Outcome>& result) {
+// (an invalid option after the usage text) and ends the program with status 1;
+// a declined question ends it with `declined_status` (0: the run goes on).
+int finish(const Result<Outcome>& result, int declined_status = 2) {
     if (!result) {
         if (result.error().code == INVALID_OPTION) {
             restore_screens_now();  // the usage text belongs on the text screen too
@@ -57,13 +58,36 @@ int finish(const Result<Outcome>& result) {
         ConsoleInteraction().report(result.error());
         end_program(1);
     }
-    if (*result == Outcome::Declined) end_program(2);
+    if (*result == Outcome::Declined && declined_status != 0) end_program(declined_status);
     return 0;
+}
+
+Failure wrong_count() { return fail(WRONG_ARGUMENT_COUNT); }
+
+// The operands from slot `first` to the last argument.
+std::vector<std::string> operands_from(int first) {
+    std::vector<std::string> operands;
+    for (int i = first; i < argument_count; ++i) operands.push_back(slot(i));
+    return operands;
+}
+
+// Extraction on the command line writes beside the program.
+ExtractRequest extraction(bool every) {
+    return {.library = slot(2), .entry = slot(3), .every = every, .directory = directory_part(slot(0))};
+}
+
+// Remove with one argument too many extracts before the delete step refuses the count.
+Result<Outcome> remove_with_count_checked(Interaction& ui) {
+    if (argument_count < 4) return wrong_count();
+    if (argument_count == 4) return remove_entry({slot(2), slot(3), directory_part(slot(0))}, ui);
+    Result<Outcome> extracted = extract_entries(extraction(false), ui);
+    if (!extracted) return extracted;
+    return wrong_count();
 }
 
 // The converter letters: one operand, the slide, which also names the output.
 Result<Outcome> convert(char letter) {
-    if (argument_count != 3) return fail(WRONG_ARGUMENT_COUNT);
+    if (argument_count != 3) return wrong_count();
     const std::string& slide = slot(2);
     ConsoleInteraction console;
     switch (letter) {
@@ -81,27 +105,31 @@ int dispatch_option() {
         report_error(INVALID_OPTION);
         return 0;
     }
-    switch (command_option()) {
-        case 'A': add_slides(); break;
+    ConsoleInteraction console;
+    const char letter = command_option();
+    switch (letter) {
+        case 'A': return finish(argument_count >= 4 ? add_slides({slot(2), operands_from(3)}, console) : wrong_count());
         case 'C':
         case 'H':
         case '+':
-        case '-': return finish(convert(command_option()));
-        case 'D': delete_entry(); break;
-        case 'E':
-        case 'X': extract_entries(); break;
+        case '-': return finish(convert(letter));
+        case 'D': return finish(argument_count == 4 ? delete_entry({slot(2), slot(3)}, console) : wrong_count());
+        case 'E': return finish(argument_count == 4 ? extract_entries(extraction(false), console) : wrong_count(), 0);
+        case 'X': return finish(argument_count == 3 ? extract_entries(extraction(true), console) : wrong_count());
         case 'F': flip_library(); break;
         case 'G': gyroview(); break;
-        case 'I': create_library(); break;
+        case 'I':
+            return finish(argument_count >= 4 ? create_library({slot(2), operands_from(3)}, console) : wrong_count());
         case 'L':
-        case 'W': list_library(); break;
-        case 'M': merge_libraries(); break;
+        case 'W':
+            return finish(argument_count == 3 ? list_library({slot(2), letter == 'W'}, console_write) : wrong_count());
+        case 'M': return finish(argument_count == 4 ? merge_libraries({slot(2), slot(3)}, console) : wrong_count());
         case 'O':
         case 'S':
         case 'V': show_slide(); break;
         case 'Q': quad_view(); break;
-        case 'R': remove_entry(); break;
-        case 'U': update_entry(); break;
+        case 'R': return finish(remove_with_count_checked(console));
+        case 'U': return finish(argument_count == 4 ? update_entry({slot(2), slot(3)}, console) : wrong_count());
         case '?': print_usage();
         default: report_error(INVALID_OPTION); break;
     }

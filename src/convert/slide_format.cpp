@@ -103,7 +103,8 @@ Result<Outcome> convert_slide_format(const FormatRequest& request, Interaction& 
     long position = std::ftell(in);
     auto length = stream_length(in);
     if (!length || position < 0 || static_cast<std::uint64_t>(position) > *length ||
-        !copy_bytes(in, out, *length - static_cast<std::uint64_t>(position))) {
+        copy_bytes(in, static_cast<std::uint64_t>(position), *length - static_cast<std::uint64_t>(position), out) !=
+            Copied::Done) {
         return fail(CANT_WRITE_FILE, slide_path);
     }
     input.reset();

@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <vector>
 
-#include "core/errors.h"
 #include "core/command_state.h"
+#include "core/interaction.h"
 #include "platform/console.h"
 
 namespace navora {
@@ -76,16 +76,47 @@ std::string directory_part(std::string_view path) {
 
 std::string strip_extension(std::string_view path) { return directory_part(path) + whole_base_name(path); }
 
-bool copy_bytes(std::FILE* source, std::FILE* destination, std::uint64_t count) {
-    static std::vector<char> block(1 << 16);
-    while (count > 0) {
-        std::size_t want = count < block.size() ? static_cast<std::size_t>(count) : block.size();
-        std::size_t got = std::fread(block.data(), 1, want, source);
-        if (got > 0 && std::fwrite(block.data(), 1, got, destination) != got) return false;
-        if (got < want) return false;  // the source ended early: the rest is not invented
-        count -= got;
+Copied copy_bytes(std::FILE* source, std::uint64_t from, std::uint64_t count, std::FILE* out) {
+    constexpr std::size_t COPY_STEP = std::size_t{16} << 20;  // short steps keep Ctrl-C prompt
+    if (std::fflush(out) != 0 || std::ferror(out)) return Copied::WriteFailed;
+    const int in_fd = ::fileno(source);
+    const int out_fd = ::fileno(out);
+    auto in_offset = static_cast<off_t>(from);
+    static bool kernel_copy = true;
+    static std::vector<char> block;
+    Copied result = Copied::Done;
+    while (count > 0 && result == Copied::Done) {
+        std::size_t want = count < COPY_STEP ? static_cast<std::size_t>(count) : COPY_STEP;
+        if (kernel_copy) {
+            ssize_t done = ::copy_file_range(in_fd, &in_offset, out_fd, nullptr, want, 0);
+            if (done > 0) {
+                count -= static_cast<std::uint64_t>(done);
+            } else if (done == 0) {
+                result = Copied::SourceEnded;
+            } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                       errno == EBADF) {
+                kernel_copy = false;  // this system cannot: copy through a buffer from now on
+            } else if (errno != EINTR) {
+                result = Copied::WriteFailed;
+            }
+            continue;
+        }
+        if (block.empty()) block.resize(std::size_t{1} << 20);
+        want = std::min(want, block.size());
+        ssize_t got = ::pread(in_fd, block.data(), want, in_offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            result = Copied::SourceEnded;
+            break;
+        }
+        if (write_all(out_fd, block.data(), static_cast<std::size_t>(got)) != static_cast<std::size_t>(got)) {
+            result = Copied::WriteFailed;
+        }
+        in_offset += got;
+        count -= static_cast<std::uint64_t>(got);
     }
-    return true;
+    if (fseeko(out, 0, SEEK_END) != 0 && result == Copied::Done) result = Copied::WriteFailed;
+    return result;
 }
 
 bool copy_file(const std::string& source, const std::string& destination) {
@@ -94,7 +125,7 @@ bool copy_file(const std::string& source, const std::string& destination) {
     NewFile out;
     if (!create_new_file(out, destination)) return false;
     auto length = stream_length(in.get());
-    return length && copy_bytes(in.get(), out.file.get(), *length) && finish_new_file(out);
+    return length && copy_bytes(in.get(), 0, *length, out.file.get()) == Copied::Done && finish_new_file(out);
 }
 
 bool move_file(const std::string& source, const std::string& destination) {
@@ -151,12 +182,12 @@ bool finish_new_file(NewFile& out, bool sync_to_disk) {
     return true;
 }
 
-FilePtr open_locked(const std::string& dos_path) {
+FilePtr open_locked(const std::string& dos_path, Interaction& ui) {
     for (;;) {
         FilePtr file = dos_open_read(dos_path);
         if (!file) return nullptr;
         if (!lock_exclusive(file.get(), false) && errno == EWOULDBLOCK) {
-            show_status("Waiting for another run to finish with ", dos_path);
+            ui.status("Waiting for another run to finish with ", dos_path);
             lock_exclusive(file.get());
         }
         // Where the filesystem has no locks, the file is rewritten without one.

@@ -11,6 +11,8 @@
 
 namespace navora {
 
+class Interaction;
+
 constexpr std::size_t ENTRY_NAME_LIMIT = 8;  // library entry names keep the DOS name length
 
 // Where the menu shell extracts a library entry to convert it; removed afterwards.
@@ -39,10 +41,12 @@ std::string directory_part(std::string_view path);
 // The path without its extension (directory and whole name).
 std::string strip_extension(std::string_view path);
 
-// Copies exactly `count` bytes from the source's position to the destination's.
-// A source that ends first, or a failed write, gives false; nothing is written
-// that was not read.
-bool copy_bytes(std::FILE* source, std::FILE* destination, std::uint64_t count);
+// Appends bytes [from, from + count) of `source` to `out`, in the kernel where
+// it can and in large blocks otherwise. The source's stream position is left
+// alone; `out` is positioned at its end afterwards. Nothing is written that
+// was not read.
+enum class Copied { Done, SourceEnded, WriteFailed };
+Copied copy_bytes(std::FILE* source, std::uint64_t from, std::uint64_t count, std::FILE* out);
 
 // Copies a whole file; false when either side cannot be opened or a transfer fails.
 bool copy_file(const std::string& source, const std::string& destination);
@@ -87,9 +91,9 @@ void discard_new_file(NewFile& out);
 // Opens a file to be rewritten ("rb", a regular file only) and waits for its
 // exclusive advisory lock, held until the file is closed: runs that rewrite one
 // file take turns. A run that waited finds the file it locked replaced by the
-// run before it; it then opens and locks the file now at the name. Null when
-// the file cannot be opened.
-FilePtr open_locked(const std::string& dos_path);
+// run before it; it then opens and locks the file now at the name. A wait is
+// told through `ui`. Null when the file cannot be opened.
+FilePtr open_locked(const std::string& dos_path, Interaction& ui);
 
 // Asks before an existing file is overwritten; true when the file may be written
 // (it does not exist, or the user said yes).

@@ -44,18 +44,24 @@ bool seek_to(std::FILE* stream, std::uint32_t offset) {
 // Opens the library of slot 2 and positions it at the entry of slot 3; false
 // when that was reported.
 bool open_entry(FilePtr& library, std::string& title) {
-    library = open_library(slot(2));
-    if (!library) return false;
-    switch (catalog_find(library.get(), slot(3))) {
+    library_path = force_extension(slot(2), ".SLB");
+    Result<FilePtr> opened = open_library(library_path);
+    if (!opened) {
+        report_error(opened.error().code, opened.error().value);
+        return false;
+    }
+    library = std::move(*opened);
+    EntryLookup lookup = catalog_find(library.get(), slot(3));
+    switch (lookup.result) {
         case CatalogResult::Found: break;
         case CatalogResult::NotFound: report_error(ENTRY_TO_VIEW_MISSING); return false;
         case CatalogResult::Damaged: report_error(DAMAGED_LIBRARY, library_path); return false;
     }
-    if (!seek_to(library.get(), current_entry.offset)) {
+    if (!seek_to(library.get(), lookup.entry.offset)) {
         report_error(DAMAGED_LIBRARY, library_path);
         return false;
     }
-    title = entry_name(current_entry);
+    title = entry_name(lookup.entry);
     return true;
 }
 
@@ -107,8 +113,13 @@ void show_slide() {
 void flip_library() {
     if (!argument_count_in(3, 4)) return;
     long seconds = argument_count == 4 ? seconds_of(slot(3)) : 0;
-    FilePtr library = open_library(slot(2));
-    if (!library) return;
+    library_path = force_extension(slot(2), ".SLB");
+    Result<FilePtr> opened = open_library(library_path);
+    if (!opened) {
+        report_error(opened.error().code, opened.error().value);
+        return;
+    }
+    FilePtr library = std::move(*opened);
     show_status("Reading library catalog...");
     std::optional<long> counted = catalog_count(library.get());
     if (!counted) {
@@ -116,20 +127,21 @@ void flip_library() {
         return;
     }
     long n = *counted;
-    if (n == 0 || !catalog_read_entry_at(library.get(), 1)) set_current_entry("", 0);
+    CatalogEntry entry{};
+    if (n == 0 || !catalog_read_entry_at(library.get(), 1, entry)) entry = CatalogEntry{};
     if (!open_graphics()) return;
 
     long p = 1;
     bool redraw = true;
-    while (!is_end_entry(current_entry)) {
-        if (!seek_to(library.get(), current_entry.offset)) {
+    while (!is_end_entry(entry)) {
+        if (!seek_to(library.get(), entry.offset)) {
             close_graph();
             report_error(DAMAGED_LIBRARY, library_path);
             return;
         }
         if (redraw) {
             clear_device();
-            std::string title = entry_name(current_entry);
+            std::string title = entry_name(entry);
             if (menu_mode) title = base_name(library_path) + ":" + title;
             title += "(" + std::to_string(p) + ")";
             if (!render_slide(library.get(), slot(4), title, 0)) return;
@@ -159,7 +171,7 @@ void flip_library() {
             }
         }
         // Past the last entry lies the end entry, which ends the browse.
-        if (p > n || !catalog_read_entry_at(library.get(), p)) set_current_entry("", 0);
+        if (p > n || !catalog_read_entry_at(library.get(), p, entry)) entry = CatalogEntry{};
     }
     if (print_after_display) dump_screen_epson(lpt_port);
     library.reset();

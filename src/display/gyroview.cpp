@@ -308,21 +308,26 @@ bool open_view(FilePtr& file, Session& session) {
         session.stream = file.get();
         return true;
     }
-    file = open_library(slot(2));
-    if (!file) return false;
-    long position = 0;
-    switch (catalog_find(file.get(), slot(3), &position)) {
+    library_path = force_extension(slot(2), ".SLB");
+    Result<FilePtr> opened = open_library(library_path);
+    if (!opened) {
+        report_error(opened.error().code, opened.error().value);
+        return false;
+    }
+    file = std::move(*opened);
+    EntryLookup lookup = catalog_find(file.get(), slot(3));
+    switch (lookup.result) {
         case CatalogResult::Found: break;
         case CatalogResult::NotFound: report_error(ENTRY_TO_VIEW_MISSING); return false;
         case CatalogResult::Damaged: report_error(DAMAGED_LIBRARY, library_path); return false;
     }
-    session.start = static_cast<long>(current_entry.offset);
+    session.start = static_cast<long>(lookup.entry.offset);
     if (std::fseek(file.get(), session.start, SEEK_SET) != 0) {
         report_error(DAMAGED_LIBRARY, library_path);
         return false;
     }
     // The library as the shell selected it: its path with ".SLB".
-    session.title = library_path + ":" + entry_name(current_entry) + "(" + std::to_string(position) + ")";
+    session.title = library_path + ":" + entry_name(lookup.entry) + "(" + std::to_string(lookup.position) + ")";
     session.stream = file.get();
     return true;
 }

@@ -285,21 +285,21 @@ bool resolve_input(const std::string& argument, Input& input, Interaction& ui) {
     }
     input.entries = input.kind == InputKind::Entry ? 1 : layout->count;
     if (input.kind == InputKind::Entry) {
-        CatalogResult result = catalog_find(input.file.get(), input.entry);
+        EntryLookup lookup = catalog_find(input.file.get(), input.entry);
         // The one-letter commands upper-case their arguments, so "demo(house)"
         // finds HOUSE there: here too, when no entry has the name as typed.
-        if (result == CatalogResult::NotFound && upper_ascii(input.entry) != input.entry) {
-            result = catalog_find(input.file.get(), upper_ascii(input.entry));
+        if (lookup.result == CatalogResult::NotFound && upper_ascii(input.entry) != input.entry) {
+            lookup = catalog_find(input.file.get(), upper_ascii(input.entry));
         }
-        if (result == CatalogResult::Damaged) {
+        if (lookup.result == CatalogResult::Damaged) {
             ui.report(fail(DAMAGED_LIBRARY, input.path));
             return false;
         }
-        if (result == CatalogResult::NotFound) {
+        if (lookup.result == CatalogResult::NotFound) {
             ui.report(worded("Entry to export isn't in library: " + argument));
             return false;
         }
-        input.entry = entry_name(current_entry);
+        input.entry = entry_name(lookup.entry);
     } else if (layout->count == 0) {
         ui.report(worded("Library has no slides to export: " + input.path));
         return false;
@@ -333,9 +333,9 @@ bool for_each_source(Input& input, Interaction& ui, const std::function<void(Sou
         return true;
     }
     // With the stream just after the entry: its name, and its extent from the next one.
-    auto visit = [&]() {
-        const std::string entry = entry_name(current_entry);
-        auto extent = catalog_entry_extent(input.file.get());
+    auto visit = [&](CatalogEntry& at) {
+        const std::string entry = entry_name(at);
+        auto extent = catalog_entry_extent(input.file.get(), at);
         if (!extent) return false;
         source.offset = extent->start;
         source.end = extent->end;
@@ -347,9 +347,13 @@ bool for_each_source(Input& input, Interaction& ui, const std::function<void(Sou
     };
     bool read = true;
     if (input.kind == InputKind::Entry) {
-        read = catalog_find(input.file.get(), input.entry) == CatalogResult::Found && visit();
+        EntryLookup lookup = catalog_find(input.file.get(), input.entry);
+        read = lookup.result == CatalogResult::Found && visit(lookup.entry);
     } else {
-        for (long k = 1; read && k <= input.entries; ++k) read = catalog_read_entry_at(input.file.get(), k) && visit();
+        CatalogEntry at;
+        for (long k = 1; read && k <= input.entries; ++k) {
+            read = catalog_read_entry_at(input.file.get(), k, at) && visit(at);
+        }
     }
     if (!read) ui.report(fail(DAMAGED_LIBRARY, input.path));
     return read;

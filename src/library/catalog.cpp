@@ -5,22 +5,16 @@
 
 #include <algorithm>
 #include <cerrno>
-
-#include <cctype>
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "core/errors.h"
 #include "core/files.h"
-#include "core/command_state.h"
 #include "slide/slide_file.h"
 #include "platform/text_case.h"
 
 namespace navora {
 
 const char LIBRARY_SIGNATURE[LIBRARY_HEADER_SIZE] = "AutoCAD Slide Library 1.0\r\n\x1a\0\0\0";
-
-CatalogEntry current_entry{};
 
 std::string entry_name(const CatalogEntry& entry) {
     const void* zero = std::memchr(entry.name, 0, CATALOG_NAME_SIZE);
@@ -31,15 +25,11 @@ std::string entry_name(const CatalogEntry& entry) {
 
 bool is_end_entry(const CatalogEntry& entry) { return entry.name[0] == '\0'; }
 
-void set_current_entry(std::string_view name, std::uint32_t offset) {
-    std::memset(current_entry.name, 0, CATALOG_NAME_SIZE);
-    std::memcpy(current_entry.name, name.data(), std::min<std::size_t>(name.size(), CATALOG_NAME_SIZE - 1));
-    current_entry.offset = offset;
-}
-
-FilePtr catalog_open(const std::string& library_argument) {
-    library_path = force_extension(library_argument, ".SLB");
-    return dos_open_read(library_path);
+CatalogEntry make_entry(std::string_view name, std::uint32_t offset) {
+    CatalogEntry entry{};
+    std::memcpy(entry.name, name.data(), std::min<std::size_t>(name.size(), CATALOG_NAME_SIZE));
+    entry.offset = offset;
+    return entry;
 }
 
 bool catalog_rewind(std::FILE* library) { return std::fseek(library, LIBRARY_HEADER_SIZE, SEEK_SET) == 0; }
@@ -50,23 +40,23 @@ bool catalog_seek_entry(std::FILE* library, long k) {
     return fseeko(library, static_cast<off_t>(position), SEEK_SET) == 0;
 }
 
-std::optional<std::uint32_t> catalog_read_entry(std::FILE* library) {
+bool catalog_read_entry(std::FILE* library, CatalogEntry& entry) {
     std::uint8_t bytes[CATALOG_ENTRY_SIZE];
     if (std::fread(bytes, 1, sizeof bytes, library) != sizeof bytes) {
         // A short directory must not leave the previous entry behind, which a
         // caller would take for the next one.
-        std::memset(&current_entry, 0, sizeof current_entry);
-        return std::nullopt;
+        entry = CatalogEntry{};
+        return false;
     }
-    std::memcpy(current_entry.name, bytes, CATALOG_NAME_SIZE);
-    current_entry.offset = read_le32(bytes + CATALOG_NAME_SIZE);
-    return current_entry.offset;
+    std::memcpy(entry.name, bytes, CATALOG_NAME_SIZE);
+    entry.offset = read_le32(bytes + CATALOG_NAME_SIZE);
+    return true;
 }
 
-bool catalog_write_entry(std::FILE* out) {
+bool catalog_write_entry(std::FILE* out, const CatalogEntry& entry) {
     std::uint8_t bytes[CATALOG_ENTRY_SIZE];
-    std::memcpy(bytes, current_entry.name, CATALOG_NAME_SIZE);
-    write_le32(bytes + CATALOG_NAME_SIZE, current_entry.offset);
+    std::memcpy(bytes, entry.name, CATALOG_NAME_SIZE);
+    write_le32(bytes + CATALOG_NAME_SIZE, entry.offset);
     return std::fwrite(bytes, 1, sizeof bytes, out) == sizeof bytes;
 }
 
@@ -95,70 +85,58 @@ bool catalog_signature_ok(std::FILE* library) {
     return ok;
 }
 
-FilePtr open_library(const std::string& library_argument) {
-    FilePtr library = catalog_open(library_argument);
-    if (!library) {
-        report_error(CANT_OPEN_LIBRARY);
-        return nullptr;
-    }
-    if (!catalog_signature_ok(library.get())) {
-        report_error(DAMAGED_LIBRARY, library_path + NOT_A_LIBRARY);
-        return nullptr;
-    }
+Result<FilePtr> open_library(const std::string& path) {
+    FilePtr library = dos_open_read(path);
+    if (!library) return fail(CANT_OPEN_LIBRARY, path);
+    if (!catalog_signature_ok(library.get())) return fail(DAMAGED_LIBRARY, path + NOT_A_LIBRARY);
     return library;
 }
 
-namespace {
-
-}  // namespace
-
-CatalogResult catalog_find(std::FILE* library, const std::string& request, long* position) {
+EntryLookup catalog_find(std::FILE* library, const std::string& request) {
     const std::string whole = whole_base_name(request);
     const std::string cut = base_name(request);
-    if (!catalog_signature_ok(library)) return CatalogResult::Damaged;
-    long match = 0;        // the first entry of the cut name, or the entry of the whole name
-    bool holding = false;  // current_entry is that entry
+    EntryLookup lookup;
+    const EntryLookup damaged{CatalogResult::Damaged};
+    if (!catalog_signature_ok(library)) return damaged;
+    CatalogEntry entry;
+    long match = 0;  // the first entry of the cut name, or the entry of the whole name
     // Exact names first; only when none matches, names that differ in case
     // (other programs store lower-case names, the command line upper-cases).
     for (bool fold : {false, true}) {
         auto same = [fold](std::string_view a, std::string_view b) { return fold ? same_ignoring_case(a, b) : a == b; };
-        if (!catalog_rewind(library)) return CatalogResult::Damaged;
+        if (!catalog_rewind(library)) return damaged;
         for (long k = 1;; ++k) {
-            if (!catalog_read_entry(library)) return CatalogResult::Damaged;
-            if (is_end_entry(current_entry)) {
-                holding = false;
-                break;
-            }
-            std::string name = entry_name(current_entry);
+            if (!catalog_read_entry(library, entry)) return damaged;
+            if (is_end_entry(entry)) break;
+            std::string name = entry_name(entry);
             if (same(name, whole) || (same(name, cut) && match == 0)) {
                 match = k;
-                holding = true;
+                lookup.entry = entry;
                 if (same(name, whole) || whole == cut) break;
-            } else {
-                holding = false;
             }
         }
         if (match != 0) break;
     }
-    if (match == 0) return CatalogResult::NotFound;
-    if (!holding && !catalog_read_entry_at(library, match)) return CatalogResult::Damaged;
-    if (current_entry.offset > file_length_of(library)) return CatalogResult::Damaged;
-    if (position) *position = match;
-    return CatalogResult::Found;
+    if (match == 0) return lookup;
+    if (lookup.entry.offset > file_length_of(library)) return damaged;
+    lookup.result = CatalogResult::Found;
+    lookup.position = match;
+    return lookup;
 }
 
 CatalogResult catalog_contains(std::FILE* library, std::string_view name) {
     const std::string wanted(name.substr(0, CATALOG_NAME_SIZE));
     off_t kept = ftello(library);
     CatalogResult result = CatalogResult::Damaged;
+    CatalogEntry entry;
     if (kept >= 0 && catalog_rewind(library)) {
         for (;;) {
-            if (!catalog_read_entry(library)) break;
-            if (is_end_entry(current_entry)) {
+            if (!catalog_read_entry(library, entry)) break;
+            if (is_end_entry(entry)) {
                 result = CatalogResult::NotFound;
                 break;
             }
-            if (entry_name(current_entry) == wanted) {
+            if (entry_name(entry) == wanted) {
                 result = CatalogResult::Found;
                 break;
             }
@@ -171,23 +149,24 @@ CatalogResult catalog_contains(std::FILE* library, std::string_view name) {
 std::optional<long> catalog_count(std::FILE* library) {
     if (!catalog_signature_ok(library) || !catalog_rewind(library)) return std::nullopt;
     long count = 0;
+    CatalogEntry entry;
     for (;;) {
-        if (!catalog_read_entry(library)) return std::nullopt;
-        if (is_end_entry(current_entry)) return count;
+        if (!catalog_read_entry(library, entry)) return std::nullopt;
+        if (is_end_entry(entry)) return count;
         ++count;
     }
 }
 
-bool catalog_read_entry_at(std::FILE* library, long k) {
-    return catalog_seek_entry(library, k) && catalog_read_entry(library).has_value();
+bool catalog_read_entry_at(std::FILE* library, long k, CatalogEntry& entry) {
+    return catalog_seek_entry(library, k) && catalog_read_entry(library, entry);
 }
 
-std::optional<SlideExtent> catalog_entry_extent(std::FILE* library) {
+std::optional<SlideExtent> catalog_entry_extent(std::FILE* library, CatalogEntry& entry) {
     SlideExtent extent;
-    extent.start = current_entry.offset;
-    if (!catalog_read_entry(library)) return std::nullopt;
+    extent.start = entry.offset;
+    if (!catalog_read_entry(library, entry)) return std::nullopt;
     std::uint64_t length = file_length_of(library);
-    extent.end = is_end_entry(current_entry) ? length : current_entry.offset;
+    extent.end = is_end_entry(entry) ? length : entry.offset;
     if (extent.start > extent.end || extent.end > length) return std::nullopt;
     return extent;
 }
@@ -198,10 +177,11 @@ std::optional<LibraryLayout> catalog_check(std::FILE* library) {
     if (!length || !catalog_signature_ok(library) || !catalog_rewind(library)) return std::nullopt;
     layout.file_length = *length;
     std::uint64_t previous = 0;
+    CatalogEntry entry;
     for (;;) {
-        if (!catalog_read_entry(library)) return std::nullopt;  // no end entry before the end of the file
-        if (is_end_entry(current_entry)) break;
-        std::uint64_t offset = current_entry.offset;
+        if (!catalog_read_entry(library, entry)) return std::nullopt;  // no end entry before the end of the file
+        if (is_end_entry(entry)) break;
+        std::uint64_t offset = entry.offset;
         if (offset < previous || offset > layout.file_length) return std::nullopt;
         if (layout.count == 0) layout.data_start = offset;
         previous = offset;

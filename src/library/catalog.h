@@ -3,8 +3,7 @@
 // ended by an entry whose name is empty, then the slides one after another in
 // directory order; the last slide runs to the end of the file. Every library
 // operation reads and writes the directory through this module, one entry at a
-// time through `current_entry`, so a library of any size is handled in constant
-// memory.
+// time, so a library of any size is handled in constant memory.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "platform/dos_files.h"
 
 namespace navora {
@@ -28,54 +28,54 @@ struct CatalogEntry {
     std::uint32_t offset;
 };
 
-// The one entry buffer that every directory read fills and every write takes.
-extern CatalogEntry current_entry;
-
 // The entry's name as text: up to its zero byte, or all 32 bytes when it has none.
 std::string entry_name(const CatalogEntry& entry);
 // True for the end-of-directory entry (its name is empty).
 bool is_end_entry(const CatalogEntry& entry);
-// Fills `current_entry` with a zeroed name holding `name` (at most 31 bytes) and `offset`.
-void set_current_entry(std::string_view name, std::uint32_t offset);
+// An entry of `name` and `offset`, the name's field zero-filled after it; a
+// name of 32 bytes or more fills the field without a zero byte.
+CatalogEntry make_entry(std::string_view name, std::uint32_t offset);
 
 // What every library begins with; anything else is not a slide library.
 inline constexpr std::string_view LIBRARY_SIGNATURE_TEXT = "AutoCAD Slide Library ";
 // Added to the library's path in the damaged-library error for such a file.
 inline constexpr const char* NOT_A_LIBRARY = " (not a slide library)";
 
-// Forces ".SLB" on the argument into library_path and opens it "rb"; null on failure
-// (the caller reports CANT_OPEN_LIBRARY).
-FilePtr catalog_open(const std::string& library_argument);
-
 // Whether the file begins with the library signature; the position is kept.
 bool catalog_signature_ok(std::FILE* library);
 
-// catalog_open, with the failure reported: "Can't open library file", or a
-// damaged library when the file is no slide library. Null when reported.
-FilePtr open_library(const std::string& library_argument);
+// Opens the library file `path` (its ".SLB" already forced) for reading; fails
+// when it cannot be opened, or as a damaged library when it is no slide library.
+Result<FilePtr> open_library(const std::string& path);
 
 // Positions the stream at the first directory entry; false when it cannot seek.
 bool catalog_rewind(std::FILE* library);
 // Positions the stream at entry k, counted from 1.
 bool catalog_seek_entry(std::FILE* library, long k);
-// Reads the next entry into `current_entry` and gives its offset; nullopt when
-// the file ends inside it (the entry buffer is then the end entry).
-std::optional<std::uint32_t> catalog_read_entry(std::FILE* library);
-// Writes `current_entry`; false when the write fails.
-bool catalog_write_entry(std::FILE* out);
+// Reads the next entry into `entry`; false when the file ends inside it
+// (`entry` is then the end entry).
+bool catalog_read_entry(std::FILE* library, CatalogEntry& entry);
+// Writes `entry`; false when the write fails.
+bool catalog_write_entry(std::FILE* out, const CatalogEntry& entry);
 // Writes the end-of-directory entry (36 zero bytes).
 bool catalog_write_end(std::FILE* out);
 
 enum class CatalogResult { Found, NotFound, Damaged };
 
-// Looks the base name of `request` up; on Found, current_entry holds the entry
-// and *position (when given) its number from 1. An entry that carries the whole
+// What a lookup found: on Found, the entry and its number from 1.
+struct EntryLookup {
+    CatalogResult result = CatalogResult::NotFound;
+    CatalogEntry entry{};
+    long position = 0;
+};
+
+// Looks the base name of `request` up. An entry that carries the whole
 // name of the request wins; otherwise the first entry with the name cut to 8
 // characters, as entries are named when they are stored. Names are compared
 // exactly, and only when no entry matches so, ignoring case. Damaged: the file
 // is no slide library, the directory ends without its end entry, or the
 // entry's slide lies beyond the end of the file.
-CatalogResult catalog_find(std::FILE* library, const std::string& request, long* position = nullptr);
+EntryLookup catalog_find(std::FILE* library, const std::string& request);
 
 // Whether an entry of that exact name is in the library; the stream keeps its
 // position. Damaged when the directory ends without its end entry.
@@ -85,8 +85,8 @@ CatalogResult catalog_contains(std::FILE* library, std::string_view name);
 // library or the directory is damaged.
 std::optional<long> catalog_count(std::FILE* library);
 
-// Reads entry k (from 1) into current_entry; false when it cannot be read.
-bool catalog_read_entry_at(std::FILE* library, long k);
+// Reads entry k (from 1) into `entry`; false when it cannot be read.
+bool catalog_read_entry_at(std::FILE* library, long k, CatalogEntry& entry);
 
 // Where a slide lies in the library file: [start, end).
 struct SlideExtent {
@@ -95,12 +95,12 @@ struct SlideExtent {
     std::uint64_t size() const { return end - start; }
 };
 
-// The extent of the slide of `current_entry`, read with the stream just after
-// that entry: up to the next entry's offset, or to the file length when the next
-// entry is the end entry. The stream is then just after the next entry, which is
-// in `current_entry`. Nullopt when the next entry cannot be read or the offsets
-// do not describe a slide inside the file.
-std::optional<SlideExtent> catalog_entry_extent(std::FILE* library);
+// The extent of the slide of `entry`, read with the stream just after that
+// entry: up to the next entry's offset, or to the file length when the next
+// entry is the end entry. The next entry is read into `entry`, and the stream
+// is left just after it. Nullopt when the next entry cannot be read or the
+// offsets do not describe a slide inside the file.
+std::optional<SlideExtent> catalog_entry_extent(std::FILE* library, CatalogEntry& entry);
 
 // Whether the slide of an entry lies whole within its extent: a header and
 // records that reach the end record before the extent ends (bytes after the end

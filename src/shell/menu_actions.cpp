@@ -21,11 +21,9 @@ namespace navora {
 
 namespace {
 
-// Writes slot 0 (the shell's directory, where extraction writes its slides),
-// then slots 1, 2, ... from `texts`, and the count. Slots not named keep what
-// they hold; an empty text in the list empties its slot.
+// Writes slots 1, 2, ... from `texts`, and the count. Slots not named keep
+// what they hold; an empty text in the list empties its slot.
 void fill_slots(std::initializer_list<std::string> texts, int count) {
-    slot(0) = default_dir;
     int index = 1;
     for (const std::string& text : texts) slot(index++) = text;
     argument_count = static_cast<std::int16_t>(count);
@@ -35,7 +33,13 @@ void fill_slots(std::initializer_list<std::string> texts, int count) {
 std::string library_operand() { return strip_extension(selected_library); }
 std::string slide_operand() { return strip_extension(selected_slide); }
 
-void close_status() { show_status(""); }
+void close_status() { shell_interaction().status(""); }
+
+// Shows an operation's failure in the error box; a declined overwrite is no
+// failure: the action just ends.
+void report_failure(const Result<Outcome>& result) {
+    if (!result) shell_interaction().report(result.error());
+}
 
 // After Delete Entry and Remove Entry, failed or not: the entry is gone or
 // no longer to be trusted, so nothing stays selected.
@@ -50,60 +54,52 @@ void forget_entry() {
 // ---- library operations -------------------------------------------------------
 
 void add_slide_action() {
-    fill_slots({"A", library_operand(), slide_operand()}, 4);
-    add_slides();
+    report_failure(add_slides({library_operand(), {slide_operand()}}, shell_interaction()));
     close_status();
 }
 
 void update_entry_action() {
     // The slide goes in with its extension: update forces ".SLD" on it anyway.
-    fill_slots({"U", library_operand(), selected_slide}, 4);
-    update_entry();
+    report_failure(update_entry({library_operand(), selected_slide}, shell_interaction()));
     close_status();
 }
 
 void delete_entry_action() {
-    fill_slots({"D", library_operand(), selected_entry}, 4);
-    delete_entry();
+    report_failure(delete_entry({library_operand(), selected_entry}, shell_interaction()));
     close_status();
     forget_entry();
 }
 
+// Extracted slides go into the shell's directory.
 void extract_entry_action() {
-    fill_slots({"E", library_operand(), selected_entry}, 4);
-    extract_entries();
+    ExtractRequest request{.library = library_operand(), .entry = selected_entry, .directory = default_dir};
+    report_failure(extract_entries(request, shell_interaction()));
     close_status();
 }
 
 void remove_entry_action() {
-    // The shell runs the two steps itself, with the letter of the first. A
-    // declined overwrite is no failure: the entry is still deleted.
-    fill_slots({"E", library_operand(), selected_entry}, 4);
-    extract_entries();
-    if (!error_reported) delete_entry();
+    report_failure(remove_entry({library_operand(), selected_entry, default_dir}, shell_interaction()));
     close_status();
     forget_entry();
 }
 
 void explode_library_action() {
-    fill_slots({"X", library_operand()}, 3);
-    extract_entries();
+    ExtractRequest request{.library = library_operand(), .every = true, .directory = default_dir};
+    report_failure(extract_entries(request, shell_interaction()));
     close_status();
 }
 
 void merge_libraries_action() {
     std::string typed;
     if (!read_line_window("Library to merge in: ", 79, typed)) return;
-    fill_slots({"M", library_operand(), typed}, 4);
-    merge_libraries();
+    report_failure(merge_libraries({library_operand(), typed}, shell_interaction()));
     close_status();
 }
 
 void create_library_action() {
     std::string typed;
     if (!read_line_window("Library to create: ", 79, typed)) return;
-    fill_slots({"I", strip_extension(typed), slide_operand()}, 4);
-    create_library();
+    report_failure(create_library({strip_extension(typed), {slide_operand()}}, shell_interaction()));
     close_status();
 }
 
@@ -117,9 +113,8 @@ NamesRead read_entry_names(const std::string& library, std::vector<std::string>&
     try {
         // A directory read in one piece of stream buffer per many entries.
         std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 16);
-        while (catalog_read_entry(file.get()) && !is_end_entry(current_entry)) {
-            names.push_back(entry_name(current_entry));
-        }
+        CatalogEntry entry;
+        while (catalog_read_entry(file.get(), entry) && !is_end_entry(entry)) names.push_back(entry_name(entry));
     } catch (const std::bad_alloc&) {
         names.clear();
         names.shrink_to_fit();
@@ -160,7 +155,7 @@ namespace {
 constexpr int PRINTER_DEVICE = 0;  // the DOS printer device is LPT1
 
 void print_listing() {
-    show_status("Printing...");
+    shell_interaction().status("Printing...");
     std::vector<std::string> names;
     if (read_entry_names(selected_library, names) == NamesRead::CantOpen) {
         close_status();
@@ -171,7 +166,7 @@ void print_listing() {
     if (!bios_printer_available(PRINTER_DEVICE)) {
         bios_printer_release(PRINTER_DEVICE);
         close_status();
-        report_error(CANT_OPEN_PRINTER_PORT);
+        shell_interaction().report(fail(CANT_OPEN_PRINTER_PORT));
         return;
     }
     for (char c : text) {
@@ -180,7 +175,7 @@ void print_listing() {
     bool printed = bios_printer_release(PRINTER_DEVICE);
     close_status();
     // A printer that gave up part-way is said so, never passed over.
-    if (!printed) report_error(CANT_WRITE_FILE, "LPT1");
+    if (!printed) shell_interaction().report(fail(CANT_WRITE_FILE, "LPT1"));
 }
 
 void show_listing() {
@@ -251,11 +246,6 @@ namespace {
 
 using Converter = Result<Outcome> (*)(const ConvertRequest&, const Options&, Interaction&);
 
-// A declined overwrite is no failure: the action just ends.
-void report_failure(const Result<Outcome>& result) {
-    if (!result) shell_interaction().report(result.error());
-}
-
 void convert_slide(const char* status, Converter convert) {
     ShellInteraction& ui = shell_interaction();
     ui.status(status);
@@ -267,19 +257,6 @@ void convert_slide(const char* status, Converter convert) {
 void convert_slide_form(SlideForm form) {
     report_failure(convert_slide_format({slide_operand(), form}, shell_interaction()));
     shell_interaction().status("");
-}
-
-// Extracts the selected entry into ENTRY_SLIDE_FILE with the library's own
-// extraction; true when it wrote the file. A failed extraction has reported
-// itself and removed its own file.
-bool extract_selected_entry() {
-    struct EntryMode {
-        EntryMode() { entry_mode = true; }
-        ~EntryMode() { entry_mode = false; }
-    } extracting_to_the_entry_file;
-    fill_slots({"E", library_operand(), selected_entry}, 4);
-    extract_entries();
-    return !error_reported;
 }
 
 // The entry is extracted into ENTRY_SLIDE_FILE, converted from there, the
@@ -295,9 +272,13 @@ void convert_entry(const char* status, Converter convert) {
             keep_on_break(host);
         }
     } removal;
-    // A file of that name that the extraction never wrote is left alone.
-    removal.written = extract_selected_entry();
     ShellInteraction& ui = shell_interaction();
+    ExtractRequest request{.library = library_operand(), .entry = selected_entry, .into_file = ENTRY_SLIDE_FILE};
+    Result<Outcome> extracted = extract_entries(request, ui);
+    report_failure(extracted);
+    // A failed extraction has removed its own file; a file of that name that
+    // it never wrote is left alone.
+    removal.written = extracted.has_value();
     if (removal.written) {
         ui.status(status);
         report_failure(convert({ENTRY_SLIDE_FILE, selected_entry}, working_options(), ui));

@@ -1,7 +1,8 @@
-// The actions of the Library, Display and Output menus: each fills the argument
-// slots from the shell's selections, sets the flags that switch an operation
-// into its shell behaviour, runs the same operation as the command line and
-// tidies up after it.
+// The actions of the Library, Display and Output menus: each runs the same
+// operation as the command line with the shell's selections and tidies up
+// after it. The library actions give the operation a request and the shell's
+// interaction; the others fill the argument slots and set the flags that
+// switch an operation into its shell behaviour.
 #pragma once
 
 #include <string>

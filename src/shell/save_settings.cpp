@@ -80,11 +80,9 @@ int write_settings_block(const std::string& program_path, std::string_view marke
     NewFile copy;
     if (!create_new_file_at(copy, program_path, program_path)) return SETTINGS_CANT_OPEN;
     const std::uint64_t first = *position + offset;
-    std::rewind(program.get());
-    bool ok = copy_bytes(program.get(), copy.file.get(), first) &&
+    bool ok = copy_bytes(program.get(), 0, first, copy.file.get()) == Copied::Done &&
               std::fwrite(bytes.data() + offset, 1, length, copy.file.get()) == length &&
-              std::fseek(program.get(), static_cast<long>(first + length), SEEK_SET) == 0 &&
-              copy_bytes(program.get(), copy.file.get(), size - first - length);
+              copy_bytes(program.get(), first + length, size - first - length, copy.file.get()) == Copied::Done;
     program.reset();
     if (!ok) return SETTINGS_CANT_WRITE;  // the copy goes with `copy`
     // It belongs to whoever owned the program file, where we may say so;

@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (catalog_check(library)) {
         auto count = catalog_count(library);
         if (!count) __builtin_trap();  // a checked directory must count
+        CatalogEntry entry;
         for (long k = 1; k <= *count; ++k) {
-            if (!catalog_read_entry_at(library, k)) __builtin_trap();
-            auto extent = catalog_entry_extent(library);
+            if (!catalog_read_entry_at(library, k, entry)) __builtin_trap();
+            auto extent = catalog_entry_extent(library, entry);
             if (extent) catalog_slide_complete(library, *extent);
         }
     }

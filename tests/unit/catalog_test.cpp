@@ -62,11 +62,11 @@ TEST(CatalogTest, FindComparesBaseNamesExactlyThenIgnoringCase) {
         {"", CatalogResult::NotFound, 0, 0},               // never the end entry
     };
     for (const Case& c : cases) {
-        long position = 0;
-        EXPECT_EQ(catalog_find(open.get(), c.request, &position), c.result) << c.request;
+        EntryLookup lookup = catalog_find(open.get(), c.request);
+        EXPECT_EQ(lookup.result, c.result) << c.request;
         if (c.result == CatalogResult::Found) {
-            EXPECT_EQ(position, c.position) << c.request;
-            EXPECT_EQ(current_entry.offset, c.offset) << c.request;
+            EXPECT_EQ(lookup.position, c.position) << c.request;
+            EXPECT_EQ(lookup.entry.offset, c.offset) << c.request;
         }
     }
 }
@@ -74,20 +74,21 @@ TEST(CatalogTest, FindComparesBaseNamesExactlyThenIgnoringCase) {
 TEST(CatalogTest, CountStepAndExtents) {
     OpenLibrary open(library_of({{"A", A}, {"B", B}}));
     EXPECT_EQ(catalog_count(open.get()), 2);
-    ASSERT_TRUE(catalog_read_entry_at(open.get(), 2));
-    EXPECT_EQ(entry_name(current_entry), "B");
-    EXPECT_EQ(current_entry.offset, 240u);
-    ASSERT_TRUE(catalog_read_entry_at(open.get(), 1));
-    auto first = catalog_entry_extent(open.get());
+    CatalogEntry entry;
+    ASSERT_TRUE(catalog_read_entry_at(open.get(), 2, entry));
+    EXPECT_EQ(entry_name(entry), "B");
+    EXPECT_EQ(entry.offset, 240u);
+    ASSERT_TRUE(catalog_read_entry_at(open.get(), 1, entry));
+    auto first = catalog_entry_extent(open.get(), entry);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->start, 140u);
     EXPECT_EQ(first->end, 240u);
-    EXPECT_EQ(entry_name(current_entry), "B");  // the next entry is now current
-    auto last = catalog_entry_extent(open.get());
+    EXPECT_EQ(entry_name(entry), "B");  // the next entry has been read
+    auto last = catalog_entry_extent(open.get(), entry);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->end, 490u);  // the last slide runs to the end of the file
-    EXPECT_TRUE(is_end_entry(current_entry));
-    EXPECT_FALSE(catalog_read_entry_at(open.get(), 14));  // past the end of the file
+    EXPECT_TRUE(is_end_entry(entry));
+    EXPECT_FALSE(catalog_read_entry_at(open.get(), 14, entry));  // past the end of the file
 
     EXPECT_EQ(catalog_contains(open.get(), "B"), CatalogResult::Found);
     EXPECT_EQ(catalog_contains(open.get(), "C"), CatalogResult::NotFound);
@@ -98,7 +99,7 @@ TEST(CatalogTest, EmptyLibrary) {
     ASSERT_EQ(empty.size(), 68u);
     OpenLibrary open(empty);
     EXPECT_EQ(catalog_count(open.get()), 0);
-    EXPECT_EQ(catalog_find(open.get(), "A"), CatalogResult::NotFound);
+    EXPECT_EQ(catalog_find(open.get(), "A").result, CatalogResult::NotFound);
     auto layout = catalog_check(open.get());
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->data_start, 68u);
@@ -107,8 +108,9 @@ TEST(CatalogTest, EmptyLibrary) {
 
 TEST(CatalogTest, NameWithoutTerminatorKeepsAll32Bytes) {
     OpenLibrary open(library_of({{std::string(32, 'N'), A}}));
-    ASSERT_TRUE(catalog_read_entry_at(open.get(), 1));
-    EXPECT_EQ(entry_name(current_entry), std::string(32, 'N'));
+    CatalogEntry entry;
+    ASSERT_TRUE(catalog_read_entry_at(open.get(), 1, entry));
+    EXPECT_EQ(entry_name(entry), std::string(32, 'N'));
 }
 
 TEST(CatalogTest, CheckRefusesDirectoriesThatCannotBeTrusted) {
@@ -145,10 +147,10 @@ TEST(CatalogTest, CheckRefusesDirectoriesThatCannotBeTrusted) {
     }
     // The three faults the lookups meet on their way are told apart from "not found".
     OpenLibrary cut(cases[0].bytes);
-    EXPECT_EQ(catalog_find(cut.get(), "Z"), CatalogResult::Damaged);
+    EXPECT_EQ(catalog_find(cut.get(), "Z").result, CatalogResult::Damaged);
     EXPECT_EQ(catalog_count(cut.get()), std::nullopt);
     OpenLibrary beyond(cases[1].bytes);
-    EXPECT_EQ(catalog_find(beyond.get(), "C"), CatalogResult::Damaged);
+    EXPECT_EQ(catalog_find(beyond.get(), "C").result, CatalogResult::Damaged);
 
     OpenLibrary open(sound);
     auto layout = catalog_check(open.get());

@@ -192,8 +192,8 @@ TEST_F(FileTest, CopyBytesNeverInventsBytes) {
     FilePtr in = dos_open_read("src");
     NewFile out;
     ASSERT_TRUE(create_new_file(out, "dst"));
-    EXPECT_TRUE(copy_bytes(in.get(), out.file.get(), 4));
-    EXPECT_FALSE(copy_bytes(in.get(), out.file.get(), 10));  // only two are left
+    EXPECT_EQ(copy_bytes(in.get(), 0, 4, out.file.get()), Copied::Done);
+    EXPECT_EQ(copy_bytes(in.get(), 4, 10, out.file.get()), Copied::SourceEnded);  // only two are left
     ASSERT_TRUE(finish_new_file(out));
     EXPECT_EQ(test::read_file("dst"), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
 }

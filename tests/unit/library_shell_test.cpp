@@ -1,17 +1,17 @@
-// The library operations as the menu shell calls them: an error returns instead
-// of ending the program, so each operation must stop at once, leave the library
-// as it was and remove its temporary files; and the shell's own questions and
-// entry mode take the place of the console's.
+// The library operations as the menu shell calls them: a failure comes back
+// to the caller, so each operation must stop at once, leave the library as it
+// was and remove its temporary files; the caller's interaction answers the
+// questions, and the shell's temporary entry file is written without one.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/files.h"
-#include "app/program.h"
+#include "core/interaction.h"
 #include "library/library_ops.h"
 #include "slide_builder.h"
 #include "support/test_support.h"
@@ -21,62 +21,61 @@ namespace {
 
 using test::fs::exists;
 
+// Answers every overwrite question with `overwrite`, and counts them.
+class CountingInteraction : public QuietInteraction {
+   public:
+    bool confirm_overwrite(const std::string&) override {
+        ++asked;
+        return overwrite;
+    }
+    int asked = 0;
+};
+
 class LibraryShellTest : public ::testing::Test {
    protected:
     test::ScratchDir dir;
     std::string previous_directory;
+    CountingInteraction ui;
 
     void SetUp() override {
         previous_directory = test::fs::current_path();
         test::fs::current_path(dir.path);
-        menu_mode = true;
-        entry_mode = false;
         int colour = 1;
         for (const char* name : {"A", "B", "GONE"}) {
             tools::SlideBuilder().colour(colour++).vector(0, 0, 10, 10).end().write((dir / (std::string(name) + ".SLD")).string());
         }
-        call({"I", "LIB", "A", "B", "GONE"});
+        ASSERT_TRUE(create_library({"LIB", {"A", "B", "GONE"}}, ui));
         test::fs::remove(dir / "GONE.SLD");
-        ASSERT_FALSE(error_reported);
     }
-    void TearDown() override {
-        menu_mode = entry_mode = false;
-        confirm_overwrite_window = nullptr;
-        test::fs::current_path(previous_directory);
-    }
-
-    // Fills the slots as the shell does (slot 0: its directory) and runs the operation.
-    void call(const std::vector<std::string>& operands) {
-        argument_slots.assign(8, std::string());
-        for (std::size_t i = 0; i < operands.size(); ++i) slot(static_cast<int>(i + 1)) = operands[i];
-        argument_count = static_cast<std::int16_t>(operands.size() + 1);
-        error_reported = false;
-        dispatch_option();
-    }
+    void TearDown() override { test::fs::current_path(previous_directory); }
 };
 
-TEST_F(LibraryShellTest, AnErrorStopsTheOperationAndLeavesNothingBehind) {
+TEST_F(LibraryShellTest, AFailureStopsTheOperationAndLeavesNothingBehind) {
     const auto library = test::read_file(dir / "LIB.SLB");
-    const std::vector<std::vector<std::string>> failing = {
-        {"A", "LIB", "NEW", "MISSING"},  // the slide is missing
-        {"U", "LIB", "NOTHERE"},         // the delete step fails: nothing is added
-        {"U", "LIB", "GONE"},            // the slide to add is missing: the entry stays
-        {"R", "LIB", "NOTHERE"},         // the extract step fails: nothing is deleted
-        {"M", "LIB", "LIB"},
-        {"D", "LIB", "NOTHERE"},
-        {"I", "LIB", "A", "SUB\\A"},      // two slides of one entry name
-        {"A", "LIB", "NEW", "OTHER\\NEW"},
-        {"A", "NOLIB", "A"},             // no slide library
-        {"M", "LIB", "NOLIB"},
-        {"D", "NOLIB", "A"},
+    struct Case {
+        const char* what;
+        std::function<Result<Outcome>()> run;
+    };
+    const Case failing[] = {
+        {"add of a missing slide", [&] { return add_slides({"LIB", {"NEW", "MISSING"}}, ui); }},
+        {"update whose delete step fails: nothing is added", [&] { return update_entry({"LIB", "NOTHERE"}, ui); }},
+        {"update whose slide is missing: the entry stays", [&] { return update_entry({"LIB", "GONE"}, ui); }},
+        {"remove whose extract step fails: nothing is deleted",
+         [&] { return remove_entry({"LIB", "NOTHERE", ""}, ui); }},
+        {"merge with itself", [&] { return merge_libraries({"LIB", "LIB"}, ui); }},
+        {"delete of a missing entry", [&] { return delete_entry({"LIB", "NOTHERE"}, ui); }},
+        {"create from two slides of one entry name", [&] { return create_library({"LIB", {"A", "SUB\\A"}}, ui); }},
+        {"add of two slides of one entry name", [&] { return add_slides({"LIB", {"NEW", "OTHER\\NEW"}}, ui); }},
+        {"add to no slide library", [&] { return add_slides({"NOLIB", {"A"}}, ui); }},
+        {"merge of no slide library", [&] { return merge_libraries({"LIB", "NOLIB"}, ui); }},
+        {"delete from no slide library", [&] { return delete_entry({"NOLIB", "A"}, ui); }},
     };
     test::write_text(dir / "NOLIB.SLB", std::string(100, '\0'));
-    for (const auto& operands : failing) {
-        call(operands);
-        EXPECT_TRUE(error_reported) << operands[0];
-        EXPECT_EQ(test::read_file(dir / "LIB.SLB"), library) << operands[0] << " " << operands[2];
+    for (const Case& c : failing) {
+        EXPECT_FALSE(c.run()) << c.what;
+        EXPECT_EQ(test::read_file(dir / "LIB.SLB"), library) << c.what;
         for (const auto& entry : test::fs::directory_iterator(dir.path)) {
-            EXPECT_EQ(entry.path().filename().string().find(".navora-"), std::string::npos) << operands[0];
+            EXPECT_EQ(entry.path().filename().string().find(".navora-"), std::string::npos) << c.what;
         }
     }
 }
@@ -86,46 +85,39 @@ TEST_F(LibraryShellTest, ExplodePastADamagedEntryReportsItOnce) {
     auto library = test::read_file(dir / "LIB.SLB");
     std::copy(library.begin() + 32 + 2 * 36 + 32, library.begin() + 32 + 2 * 36 + 36, library.begin() + 32 + 36 + 32);
     test::write_file(dir / "BROKEN.SLB", library);
-    int boxes = 0;
-    static int* counted = nullptr;
-    counted = &boxes;
-    shell_reporting.error_box = [](const std::string& line) {
-        ++*counted;
-        EXPECT_EQ(line, "Error: Damaged library file: BROKEN.SLB (entry B is empty or cut short).");
-    };
     test::fs::remove(dir / "A.SLD");
     test::fs::remove(dir / "B.SLD");
-    call({"X", "BROKEN"});
-    shell_reporting.error_box = nullptr;
-    EXPECT_TRUE(error_reported);
-    EXPECT_EQ(boxes, 1);
+    Result<Outcome> exploded = extract_entries({.library = "BROKEN", .every = true}, ui);
+    ASSERT_FALSE(exploded);
+    EXPECT_EQ(error_line(exploded.error()), "Error: Damaged library file: BROKEN.SLB (entry B is empty or cut short).");
     EXPECT_TRUE(exists(dir / "A.SLD"));
     EXPECT_FALSE(exists(dir / "B.SLD"));
     EXPECT_TRUE(exists(dir / "GONE.SLD"));
 }
 
-TEST_F(LibraryShellTest, DecliningTheWindowedQuestionReturnsToTheMenu) {
+TEST_F(LibraryShellTest, DecliningTheQuestionKeepsTheLibraryAndIsNoFailure) {
     const auto library = test::read_file(dir / "LIB.SLB");
-    confirm_overwrite_window = [](const std::string&) { return false; };
-    call({"I", "LIB", "A"});  // would end the program on the command line
-    EXPECT_FALSE(error_reported);
+    Result<Outcome> created = create_library({"LIB", {"A"}}, ui);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(*created, Outcome::Declined);
+    EXPECT_EQ(ui.asked, 1);
     EXPECT_EQ(test::read_file(dir / "LIB.SLB"), library);
     EXPECT_FALSE(exists(dir / "NAVORA.$$1"));
 }
 
-TEST_F(LibraryShellTest, EntryModeExtractsToTheTemporarySlideWithoutAsking) {
-    confirm_overwrite_window = [](const std::string&) { return false; };
+TEST_F(LibraryShellTest, TheEntryFileIsWrittenWithoutAsking) {
     test::write_text(dir / "TMPSLD$$.SLD", "old contents");
-    entry_mode = true;
-    call({"E", "LIB", "B"});
-    EXPECT_FALSE(error_reported);
+    auto into_entry_file = [&](const char* entry) {
+        return extract_entries({.library = "LIB", .entry = entry, .into_file = ENTRY_SLIDE_FILE}, ui);
+    };
+    EXPECT_TRUE(into_entry_file("B"));
+    EXPECT_EQ(ui.asked, 0);
     EXPECT_EQ(test::read_file(dir / "TMPSLD$$.SLD"), test::read_file(dir / "B.SLD"));
     // A link at that name is replaced, and what it led to stays as it was.
     test::fs::remove(dir / "TMPSLD$$.SLD");
     test::write_text(dir / "VICTIM", "keep");
     test::fs::create_symlink("VICTIM", dir / "TMPSLD$$.SLD");
-    call({"E", "LIB", "A"});
-    EXPECT_FALSE(error_reported);
+    EXPECT_TRUE(into_entry_file("A"));
     EXPECT_FALSE(test::fs::is_symlink(dir / "TMPSLD$$.SLD"));
     EXPECT_EQ(test::read_file(dir / "TMPSLD$$.SLD"), test::read_file(dir / "A.SLD"));
     EXPECT_EQ(test::read_file(dir / "VICTIM"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
