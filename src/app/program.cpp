@@ -9,6 +9,8 @@
 #include "display/display_ops.h"
 #include "core/banner.h"
 #include "core/errors.h"
+#include "core/interaction.h"
+#include "core/settings.h"
 #include "app/long_options.h"
 #include "export/export.h"
 #include "library/library_ops.h"
@@ -42,20 +44,59 @@ std::string& parse_option(std::string& option_argument) {
     return option_argument;
 }
 
-int dispatch_option() {
-    error_reported = false;
-    if (is_long_word(slot(1))) {
-        report_error(INVALID_OPTION);
-        return 0;
+namespace {
+
+// Whether the slots hold from `low` to `high` arguments, the program and the
+// option counted.
+bool count_in(int low, int high) { return argument_count >= low && argument_count <= high; }
+
+// The operand of slot `index`, or nothing when fewer were given.
+std::string operand(int index) { return index < argument_count ? slot(index) : std::string(); }
+
+Result<Outcome> run_show(char letter, const Options& options, DisplayState& display) {
+    ShowRequest request;
+    request.print = letter == 'O';
+    if (letter == 'V') {
+        if (!count_in(4, 7)) return fail(WRONG_ARGUMENT_COUNT);
+        request.source = {slot(2), slot(3)};
+        request.time = operand(4);
+        request.zoom = operand(5);
+    } else {
+        if (!count_in(3, 6)) return fail(WRONG_ARGUMENT_COUNT);
+        request.source = {slot(2), std::nullopt};
+        request.time = operand(3);
+        // The zoom of an output is its time as well.
+        request.zoom = letter == 'O' ? operand(3) : operand(4);
     }
-    switch (command_option()) {
+    return show_slide(request, options, display);
+}
+
+Result<Outcome> run_quad(const Options& options, DisplayState& display) {
+    if (!count_in(4, 7)) return fail(WRONG_ARGUMENT_COUNT);
+    QuadRequest request{slot(2), {}};
+    for (int k = 3; k < argument_count; ++k) request.slides.push_back(slot(k));
+    return quad_view(request, options, display);
+}
+
+// Runs the operation of the option letter in slot 1 on the operands of the
+// slots after it. `display` is what the displays of this run share.
+Result<Outcome> run_option(DisplayState& display) {
+    error_reported = false;
+    if (is_long_word(slot(1))) return fail(INVALID_OPTION, slot(1));
+    const Options options = working_options();
+    ConsoleInteraction ui;
+    switch (const char letter = command_option()) {
         case 'A': add_slides(); break;
         case 'C': write_dxf(); break;
         case 'D': delete_entry(); break;
         case 'E':
         case 'X': extract_entries(); break;
-        case 'F': flip_library(); break;
-        case 'G': gyroview(); break;
+        case 'F':
+            if (!count_in(3, 4)) return fail(WRONG_ARGUMENT_COUNT);
+            return flip_library({slot(2), operand(3)}, options, ui, display);
+        case 'G':
+            if (!count_in(3, 6)) return fail(WRONG_ARGUMENT_COUNT);
+            return gyroview({{slot(2), std::nullopt}}, options, display);
         case 'H': write_hpgl(); break;
         case 'I': create_library(); break;
         case 'L':
@@ -63,16 +104,53 @@ int dispatch_option() {
         case 'M': merge_libraries(); break;
         case 'O':
         case 'S':
-        case 'V': show_slide(); break;
-        case 'Q': quad_view(); break;
+        case 'V': return run_show(letter, options, display);
+        case 'Q': return run_quad(options, display);
         case 'R': remove_entry(); break;
         case 'U': update_entry(); break;
         case '+':
         case '-': convert_slide_format(); break;
         case '?': print_usage();
-        default: report_error(INVALID_OPTION); break;
+        default: return fail(INVALID_OPTION, slot(1));
     }
-    return 0;
+    return Outcome::Done;
+}
+
+// The slots as the command line fills them: the words of a command, the
+// program's first, upper-cased, and their count.
+void set_arguments(const std::vector<std::string>& words) {
+    argument_count = static_cast<std::int16_t>(std::min<std::size_t>(words.size(), 32767));
+    argument_slots.assign(std::max<std::size_t>(words.size(), 8), std::string());
+    for (std::size_t i = 0; i < words.size(); ++i) argument_slots[i] = upper_ascii(words[i]);
+}
+
+// The command of the slots: one operation, or a slideshow, whose lines are
+// read as commands of their own.
+Result<Outcome> run_command() {
+    DisplayState display;
+    if (command_option() != 'P') return run_option(display);
+    if (!count_in(3, 3)) return fail(WRONG_ARGUMENT_COUNT);
+    return play_slideshow({slot(2)}, [&display](const std::vector<std::string>& words) {
+        std::vector<std::string> command{slot(0)};
+        command.insert(command.end(), words.begin(), words.end());
+        set_arguments(command);
+        parse_option(slot(1));
+        return run_option(display);
+    });
+}
+
+}  // namespace
+
+int finish(const Result<Outcome>& result) {
+    if (result) return *result == Outcome::Declined ? 2 : 0;
+    if (result.error().code == INVALID_OPTION) write_usage();
+    ConsoleInteraction().report(result.error());
+    return 1;
+}
+
+int dispatch_option() {
+    DisplayState display;
+    return finish(run_option(display));
 }
 
 void write_usage() {
@@ -139,12 +217,7 @@ int navora_main(int argc, char** argv) {
     at_program_end(write_completion);
     write_usage_text = write_usage;
     install_break_handler(on_break);
-    argument_count = static_cast<std::int16_t>(std::min(argc, 32767));
-    argument_slots.assign(static_cast<std::size_t>(std::max(argc, 8)), std::string());
-    for (int i = 0; i < argc; ++i) {
-        std::string text = argv[i];
-        argument_slots[static_cast<std::size_t>(i)] = upper_ascii(text);
-    }
+    set_arguments(std::vector<std::string>(argv, argv + argc));
 
     int status = 0;
     try {
@@ -155,14 +228,7 @@ int navora_main(int argc, char** argv) {
             // An unknown --word is refused as an invalid option letter is, before any file is touched.
             if (long_option.kind == LongOption::Invalid) report_error(INVALID_OPTION, long_option.word);
             parse_option(slot(1));
-            if (command_option() == 'P') {
-                play_slideshow([] {
-                    parse_option(slot(1));
-                    dispatch_option();
-                });
-            } else {
-                status = dispatch_option();
-            }
+            status = finish(run_command());
         }
     } catch (const ProgramExit& exit) {
         status = exit.status;

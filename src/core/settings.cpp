@@ -46,10 +46,12 @@ void load_working_settings() {
     page_orientation = o.page_orientation;
 }
 
-void store_working_settings() {
-    program_settings.options = Options{display_type, print_after_display, show_names, lpt_port,
-                                       pen_order,    end_point,           dxf_format, page_orientation};
+Options working_options() {
+    return Options{display_type, print_after_display, show_names, lpt_port,
+                   pen_order,    end_point,           dxf_format, page_orientation};
 }
+
+void store_working_settings() { program_settings.options = working_options(); }
 
 std::array<std::uint8_t, SETTINGS_BLOCK_SIZE> encode_settings(const ProgramSettings& settings) {
     std::array<std::uint8_t, SETTINGS_BLOCK_SIZE> bytes{};

@@ -44,6 +44,9 @@ extern bool changes_made;
 void load_working_settings();
 void store_working_settings();
 
+// The working option flags as one value.
+Options working_options();
+
 // The block's 484 bytes in file order (little-endian fields).
 std::array<std::uint8_t, SETTINGS_BLOCK_SIZE> encode_settings(const ProgramSettings& settings);
 
