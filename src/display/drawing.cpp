@@ -37,6 +37,13 @@ void write_title(std::string_view zoom, const std::string& text) {
     out_text_xy(x, y, text);
 }
 
+// Takes the waiting key during a drawing: Esc stops it, F1 shows the help.
+[[gnu::noinline]] bool waiting_key_stops(const DisplayState& state) {
+    int key = bios_read_key();
+    if (key == KEY_F1) show_help_overlay(Help::Drawing, state.mouse_present);
+    return key == KEY_ESC;
+}
+
 }  // namespace
 
 Result<FilePtr> open_library_file(const std::string& path) {
@@ -77,13 +84,10 @@ SlideTitle slide_title(const std::string& name, TitleForm form) {
 
 Result<Outcome> draw_slide(std::FILE* stream, std::string_view zoom, const SlideTitle& title, const Options& options,
                            DisplayState& state) {
-    auto stop = [&state] {
-        if (bios_peek_key() == 0) return false;
-        int key = bios_read_key();
-        if (key == KEY_F1) show_help_overlay(Help::Drawing, state.mouse_present);
-        return key == KEY_ESC;
-    };
-    switch (render_slide(stream, zoom, state.view, stop)) {
+    // Asked before every record, so kept to the check; taking the key is a
+    // call of its own.
+    auto stop = [&state] { return bios_peek_key() != 0 && waiting_key_stops(state); };
+    switch (render_slide(stream, zoom, state.view, StopCheck(stop))) {
         case Rendered::Drawn: break;
         case Rendered::Damaged: close_graph(); return fail(DAMAGED_SLIDE, title.quoted);
         case Rendered::InvalidZoom: close_graph(); return fail(INVALID_ZOOM_MODE);

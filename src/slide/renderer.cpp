@@ -97,7 +97,7 @@ std::optional<View> zoom_view(std::string_view zoom, int width, int height, cons
 
 }  // namespace
 
-Rendered render_slide(std::FILE* stream, std::string_view zoom, View& view, const std::function<bool()>& stop) {
+Rendered render_slide(std::FILE* stream, std::string_view zoom, View& view, StopCheck stop) {
     int max_x = get_max_x(), max_y = get_max_y();
     SlideFile slide;
     if (!open_slide(slide, stream) || slide.header.high_x == 0 || slide.header.high_y == 0) return Rendered::Damaged;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string_view>
 
 namespace navora {
@@ -23,11 +22,26 @@ enum class Rendered : std::uint8_t {
     InvalidZoom,  // checked after the header
 };
 
+// What the drawing asks its caller before every record: whether to stop there.
+// It refers to a callable of the caller's (a lambda), which must outlive it;
+// asking costs one plain call, as the question is asked a million times.
+class StopCheck {
+   public:
+    template <class Ask>
+    explicit StopCheck(Ask& ask)
+        : context_(&ask), ask_([](void* context) { return (*static_cast<Ask*>(context))(); }) {}
+    bool operator()() const { return ask_(context_); }
+
+   private:
+    void* context_;
+    bool (*ask_)(void*);
+};
+
 // Draws the slide that starts at the stream's position at a zoom mode (its
 // first character; empty or "-" is the whole screen, "5" keeps `view`).
 // `view` is the view before the drawing and becomes the view of the drawing;
-// nothing is drawn and it is left as it was unless the result is Drawn.
-// `stop` is asked before every record: true ends the drawing there.
-Rendered render_slide(std::FILE* stream, std::string_view zoom, View& view, const std::function<bool()>& stop);
+// nothing is drawn and it is left as it was unless the result is Drawn. A
+// `stop` that says yes ends the drawing before that record.
+Rendered render_slide(std::FILE* stream, std::string_view zoom, View& view, StopCheck stop);
 
 }  // namespace navora
