@@ -23,7 +23,7 @@
 #include "print/print_screen.h"
 #include "print/printer_driver.h"
 #include "print/printer_file.h"
-#include "slide/renderer.h"
+#include "display/drawing.h"
 #include "slide_builder.h"
 
 namespace {
@@ -119,10 +119,11 @@ int main() {
     navora::tools::mixed_slide(200000).write(slide.string());
     fs::current_path(dir);  // the capture file NAVORA.PRN goes here
 
-    if (!navora::open_graphics()) return 1;
+    if (!navora::open_graphics(navora::Options{})) return 1;
     std::FILE* in = std::fopen(slide.c_str(), "rb");
     if (!in) return 1;
-    navora::render_slide(in, "", "DENSE", 1);
+    navora::DisplayState state;
+    if (!navora::draw_slide(in, "", {"DENSE", "DENSE"}, navora::Options{}, state)) return 1;
     std::fclose(in);
     long lit = 0;
     for (int y = 0; y <= navora::get_max_y(); ++y) {

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "display/drawing.h"
 #include "display/graphics_start.h"
-#include "app/program.h"
+#include "platform/keyboard.h"
 #include "screen/graphics.h"
-#include "slide/renderer.h"
 #include "slide_builder.h"
 
 namespace {
@@ -50,13 +50,15 @@ navora::tools::SlideBuilder drawing() {
 }
 
 double render_once(const fs::path& path, std::int16_t display) {
-    navora::display_type = display;
-    if (!navora::open_graphics()) std::exit(1);
+    navora::Options options;
+    options.display_type = display;
+    if (!navora::open_graphics(options)) std::exit(1);
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) std::exit(1);
     std::setvbuf(in, nullptr, _IOFBF, 1 << 16);
     auto start = std::chrono::steady_clock::now();
-    navora::render_slide(in, "", "BENCH", 1);
+    navora::DisplayState state;
+    if (!navora::draw_slide(in, "", {"BENCH", "BENCH"}, options, state)) std::exit(1);
     double seconds = seconds_since(start);
     std::fclose(in);
     navora::close_graph();
@@ -82,11 +84,10 @@ int main() {
     std::printf("8514 1024 x 768:      %.3f s, %.0f vectors per second\n", large, VECTORS / large);
 
     // The keyboard check alone, as often as the renderer makes it.
-    navora::display_type = 0;
-    navora::open_graphics();
+    if (!navora::open_graphics(navora::Options{})) return 1;
     long keys = 0;
     auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < VECTORS + 1; ++i) keys += navora::peek_key();
+    for (long i = 0; i < VECTORS + 1; ++i) keys += navora::bios_peek_key();
     double check = seconds_since(start);
     navora::close_graph();
     std::printf("keyboard checks:      %.3f s for %ld, %.1f %% of the VGA drawing (limit 10 %%)%s\n", check,

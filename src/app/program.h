@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/command_state.h"
+#include "core/result.h"
 
 namespace navora {
 
@@ -14,8 +15,14 @@ namespace navora {
 // modifier letters; returns the slot, which now holds only the letter.
 std::string& parse_option(std::string& option_argument);
 
-// Runs the operation of the letter in slot 1; gives its result.
+// Runs the operation of the letter in slot 1; gives the exit status that finish
+// makes of its result.
 int dispatch_option();
+
+// The exit status of an operation's result, a failure written first: 0 when it
+// was done, 2 when the user declined, 1 for a failure (after the usage text
+// for an invalid option).
+int finish(const Result<Outcome>& result);
 
 // The usage text on standard output (write_usage), and print_usage, which then
 // ends the program with status 1.

@@ -1,23 +1,18 @@
 #include "display/display_ops.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "display/graphics_start.h"
-#include "core/errors.h"
 #include "core/files.h"
-#include "core/command_state.h"
+#include "display/graphics_start.h"
 #include "library/catalog.h"
 #include "platform/dos_files.h"
-#include "screen/graphics.h"
 #include "platform/keyboard.h"
 #include "print/print_screen.h"
-#include "slide/renderer.h"
-#include "platform/text_case.h"
+#include "screen/graphics.h"
 
 namespace navora {
 
@@ -41,116 +36,64 @@ bool seek_to(std::FILE* stream, std::uint32_t offset) {
     return std::fseek(stream, static_cast<long>(offset), SEEK_SET) == 0;
 }
 
-// Opens the library of slot 2 and positions it at the entry of slot 3; false
-// when that was reported.
-bool open_entry(FilePtr& library, std::string& title) {
-    library_path = force_extension(slot(2), ".SLB");
-    Result<FilePtr> opened = open_library(library_path);
-    if (!opened) {
-        report_error(opened.error().code, opened.error().value);
-        return false;
-    }
-    library = std::move(*opened);
-    EntryLookup lookup = catalog_find(library.get(), slot(3));
-    switch (lookup.result) {
-        case CatalogResult::Found: break;
-        case CatalogResult::NotFound: report_error(ENTRY_TO_VIEW_MISSING); return false;
-        case CatalogResult::Damaged: report_error(DAMAGED_LIBRARY, library_path); return false;
-    }
-    if (!seek_to(library.get(), lookup.entry.offset)) {
-        report_error(DAMAGED_LIBRARY, library_path);
-        return false;
-    }
-    title = entry_name(lookup.entry);
-    return true;
-}
-
 }  // namespace
 
-void show_slide() {
-    char option = command_option();
-    bool from_library = option == 'V' || entry_mode;
-    FilePtr file;
-    std::string title, zoom;
-    int time_slot;
-    if (from_library) {
-        if (!argument_count_in(4, 7)) return;
-        if (!open_entry(file, title)) return;
-        zoom = slot(5);
-        time_slot = 4;
-    } else {
-        if (!argument_count_in(3, 6)) return;
-        if (argument_count <= 4) slot(4).clear();  // no zoom left over from earlier slots
-        title = base_name(slot(2));
-        slide_path = force_extension(slot(2), ".SLD");
-        file = dos_open_read(slide_path);
-        if (!file) {
-            report_error(CANT_OPEN_SLIDE);
-            return;
-        }
-        zoom = option == 'O' ? slot(3) : slot(4);
-        time_slot = 3;
-    }
-    if (!open_graphics()) return;
-    if (!render_slide(file.get(), zoom, title, 1)) return;
-    file.reset();
+Result<Outcome> show_slide(const ShowRequest& request, const Options& options, DisplayState& state) {
+    Result<OpenedSlide> slide = open_slide_source(request.source);
+    if (!slide) return slide.error();
+    if (auto opened = open_graphics(options); !opened) return opened;
+    Result<Outcome> drawn =
+        draw_slide(slide->file.get(), request.zoom, slide_title(slide->name, request.titles), options, state);
+    if (!drawn) return drawn;
+    slide->file.reset();
 
-    long seconds = argument_count > time_slot ? seconds_of(slot(time_slot)) : 0;
-    if (seconds == 0 && option != 'O') {
-        int key = read_key();
-        if (key == '*' || print_after_display) {
-            if (!print_graphics_screen(lpt_port)) return;
-        }
+    long seconds = seconds_of(request.time);
+    bool print = request.print || options.print_after_display;
+    if (seconds == 0 && !request.print) {
+        if (bios_read_key() == '*') print = true;
     } else {
         wait_seconds(seconds);
-        if (option == 'O' || print_after_display) {
-            if (!print_graphics_screen(lpt_port)) return;
-        }
+    }
+    if (print) {
+        if (auto printed = print_screen(options); !printed || *printed != Outcome::Done) return printed;
     }
     close_graph();
+    return Outcome::Done;
 }
 
-void flip_library() {
-    if (!argument_count_in(3, 4)) return;
-    long seconds = argument_count == 4 ? seconds_of(slot(3)) : 0;
-    library_path = force_extension(slot(2), ".SLB");
-    Result<FilePtr> opened = open_library(library_path);
-    if (!opened) {
-        report_error(opened.error().code, opened.error().value);
-        return;
-    }
-    FilePtr library = std::move(*opened);
-    show_status("Reading library catalog...");
-    std::optional<long> counted = catalog_count(library.get());
-    if (!counted) {
-        report_error(DAMAGED_LIBRARY, library_path);
-        return;
-    }
+Result<Outcome> flip_library(const FlipRequest& request, const Options& options, Interaction& ui, DisplayState& state) {
+    long seconds = seconds_of(request.time);
+    const std::string path = force_extension(request.library, ".SLB");
+    Result<FilePtr> library = open_library(path);
+    if (!library) return library.error();
+    std::FILE* stream = library->get();
+    ui.status("Reading library catalog...");
+    std::optional<long> counted = catalog_count(stream);
+    if (!counted) return fail(DAMAGED_LIBRARY, path);
     long n = *counted;
     CatalogEntry entry{};
-    if (n == 0 || !catalog_read_entry_at(library.get(), 1, entry)) entry = CatalogEntry{};
-    if (!open_graphics()) return;
+    if (n == 0 || !catalog_read_entry_at(stream, 1, entry)) entry = CatalogEntry{};
+    if (auto opened = open_graphics(options); !opened) return opened;
 
     long p = 1;
     bool redraw = true;
     while (!is_end_entry(entry)) {
-        if (!seek_to(library.get(), entry.offset)) {
+        if (!seek_to(stream, entry.offset)) {
             close_graph();
-            report_error(DAMAGED_LIBRARY, library_path);
-            return;
+            return fail(DAMAGED_LIBRARY, path);
         }
         if (redraw) {
             clear_device();
             std::string title = entry_name(entry);
-            if (menu_mode) title = base_name(library_path) + ":" + title;
+            if (request.titles == TitleForm::Shell) title = base_name(path) + ":" + title;
             title += "(" + std::to_string(p) + ")";
-            if (!render_slide(library.get(), slot(4), title, 0)) return;
+            if (auto drawn = draw_slide(stream, "", SlideTitle{title, title}, options, state); !drawn) return drawn;
         }
         if (seconds > 0) {
             wait_seconds(seconds);
             ++p;
         } else {
-            int key = read_key();
+            int key = bios_read_key();
             redraw = true;
             switch (key) {
                 case KEY_DOWN: p = std::max(p - 1, 1L); break;
@@ -161,52 +104,51 @@ void flip_library() {
                 case KEY_RETURN: p = n + 1; break;
                 case '*':
                     redraw = false;
-                    if (!print_graphics_screen(lpt_port)) return;
+                    if (auto printed = print_screen(options); !printed || *printed != Outcome::Done) return printed;
                     break;
                 case KEY_F1:
                     redraw = false;
-                    show_help_overlay(HELP_BROWSING);
+                    show_help_overlay(Help::Browsing, state.mouse_present);
                     break;
                 default: p = std::min(p + 1, n); break;  // Up and every other key
             }
         }
         // Past the last entry lies the end entry, which ends the browse.
-        if (p > n || !catalog_read_entry_at(library.get(), p, entry)) entry = CatalogEntry{};
+        if (p > n || !catalog_read_entry_at(stream, p, entry)) entry = CatalogEntry{};
     }
-    if (print_after_display) dump_screen_epson(lpt_port);
-    library.reset();
+    if (options.print_after_display) dump_screen_epson(options.lpt_port);
+    library->reset();
     close_graph();
+    return Outcome::Done;
 }
 
-void quad_view() {
-    if (!argument_count_in(4, 7)) return;
-    for (int k = 1; k <= argument_count - 3; ++k) {
-        const std::string& operand = slot(2 + k);
-        slide_path = force_extension(operand, ".SLD");
-        FilePtr file = dos_open_read(slide_path);
+Result<Outcome> quad_view(const QuadRequest& request, const Options& options, DisplayState& state) {
+    int k = 0;
+    for (const std::string& operand : request.slides) {
+        std::string path = force_extension(operand, ".SLD");
+        FilePtr file = dos_open_read(path);
         if (!file) {
-            if (k > 1) close_graph();
-            report_error(CANT_OPEN_SLIDE);
-            return;
+            if (k > 0) close_graph();
+            return fail(CANT_OPEN_SLIDE, path);
         }
-        if (k == 1 && !open_graphics()) return;
+        if (++k == 1) {
+            if (auto opened = open_graphics(options); !opened) return opened;
+        }
         const char zoom[2] = {static_cast<char>('0' + k), '\0'};
-        if (!render_slide(file.get(), zoom, operand, 1)) return;
+        Result<Outcome> drawn = draw_slide(file.get(), zoom, slide_title(operand, TitleForm::CommandLine), options, state);
+        if (!drawn) return drawn;
     }
-    long seconds = seconds_of(slot(2));
+    long seconds = seconds_of(request.time);
     if (seconds > 0) wait_seconds(seconds);
-    else read_key();
+    else bios_read_key();
     close_graph();
+    return Outcome::Done;
 }
 
-void play_slideshow(void (*run_line)()) {
-    if (!argument_count_in(3, 3)) return;
-    slideshow_path = force_extension(slot(2), ".SHW");
-    FilePtr script = dos_open_read(slideshow_path);
-    if (!script) {
-        report_error(CANT_OPEN_SLIDESHOW);
-        return;
-    }
+Result<Outcome> play_slideshow(const SlideshowRequest& request, const SlideshowLine& run_line) {
+    const std::string path = force_extension(request.script, ".SHW");
+    FilePtr script = dos_open_read(path);
+    if (!script) return fail(CANT_OPEN_SLIDESHOW, path);
     constexpr int LINE_BUFFER = 120;  // at most 119 characters of a line at a time
     char line[LINE_BUFFER];
     for (;;) {
@@ -214,10 +156,7 @@ void play_slideshow(void (*run_line)()) {
             // The end of the script: round again from its first line. A script
             // without a single line would go round for ever doing nothing.
             std::rewind(script.get());
-            if (!std::fgets(line, LINE_BUFFER, script.get())) {
-                report_error(EMPTY_SLIDESHOW);
-                return;
-            }
+            if (!std::fgets(line, LINE_BUFFER, script.get())) return fail(EMPTY_SLIDESHOW, path);
         }
         std::string text = line;
         if (text.size() == LINE_BUFFER - 1 && text.back() != '\n') {
@@ -228,22 +167,18 @@ void play_slideshow(void (*run_line)()) {
             if (next != '\n' && next != EOF) std::ungetc(next, script.get());
         }
 
-        for (int i = 1; i <= 7; ++i) slot(i).clear();
-        int words = 0;
+        std::vector<std::string> words;
         std::size_t i = 0;
         auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-        while (i < text.size() && words < 6) {
+        while (i < text.size() && words.size() < 6) {
             while (i < text.size() && blank(text[i])) ++i;
             std::size_t start = i;
             while (i < text.size() && !blank(text[i])) ++i;
             if (start == i) break;
-            slot(++words) = text.substr(start, i - start);
+            words.push_back(text.substr(start, i - start));
         }
-        argument_count = static_cast<std::int16_t>(words > 0 ? words + 1 : 0);
-        for (int k = 1; k < argument_count; ++k) {
-            slot(k) = upper_ascii(slot(k));
-        }
-        run_line();
+        Result<Outcome> ran = run_line(words);
+        if (!ran || *ran != Outcome::Done) return ran;
     }
 }
 

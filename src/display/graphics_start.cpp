@@ -1,9 +1,7 @@
 #include "display/graphics_start.h"
 
-#include "core/errors.h"
 #include "core/banner.h"
 #include "platform/console.h"
-#include "core/command_state.h"
 #include "screen/graphics.h"
 
 namespace navora {
@@ -14,30 +12,30 @@ namespace {
 void close_graphics_at_end() { close_graph(); }
 }  // namespace
 
-bool open_graphics() {
+Result<Outcome> open_graphics(const Options& options) {
     for (int driver : {CGA_DRIVER, EGA_DRIVER, VGA_DRIVER, HERCULES_DRIVER, IBM8514_DRIVER}) {
         if (register_graphics_driver(driver) < 0) end_program(1);
     }
     int driver = DETECT, mode = 0;
-    if (display_type == 1) {
+    if (options.display_type == 1) {
         driver = IBM8514_DRIVER;
         mode = IBM8514_LO;
-    } else if (display_type == 2) {
+    } else if (options.display_type == 2) {
         driver = IBM8514_DRIVER;
         mode = IBM8514_HI;
     }
     init_graph(driver, mode);
     if (graph_result() != GR_OK) {
         close_graph();
-        report_error(NO_VIDEO_MODE);
-        return false;
+        return fail(NO_VIDEO_MODE);
     }
     // The banner that the graphics screen erased is written again at the end;
-    // registered once (a second registration is ignored). The screen closes
-    // before that banner is written.
-    if (!menu_mode) at_program_end(write_banner);
+    // registered once (a second registration is ignored: the shell has already
+    // registered it when it started). The screen closes before that banner is
+    // written.
+    at_program_end(write_banner);
     at_program_end(close_graphics_at_end);
-    return true;
+    return Outcome::Done;
 }
 
 }  // namespace navora

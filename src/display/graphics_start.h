@@ -1,11 +1,15 @@
 // Opening the graphics screen for a display operation.
 #pragma once
 
+#include "core/options.h"
+#include "core/result.h"
+
 namespace navora {
 
-// Opens the graphics screen in the detected mode, or the 8514 mode that
-// display_type asks for. On failure reports "No supported video mode found"
-// (on the command line the program ends) and gives false.
-bool open_graphics();
+// Opens the graphics screen in the detected mode, or the 8514 mode that the
+// options' display type asks for; "No supported video mode found" when it
+// cannot. The banner that the screen erases is written again when the program
+// ends.
+Result<Outcome> open_graphics(const Options& options);
 
 }  // namespace navora

@@ -6,18 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/files.h"
 #include "display/display_ops.h"
 #include "display/graphics_start.h"
-#include "core/errors.h"
-#include "core/files.h"
-#include "core/command_state.h"
-#include "library/catalog.h"
 #include "platform/console.h"
-#include "platform/dos_files.h"
-#include "screen/graphics.h"
 #include "platform/keyboard.h"
-#include "print/print_screen.h"
-#include "slide/renderer.h"
+#include "screen/graphics.h"
 
 namespace navora {
 
@@ -34,8 +28,8 @@ bool trunc16(double value, std::int16_t& out) {
 }
 
 // Sets both origins, or neither.
-ViewChange set_origins(double x, double y, double scale, GyroView& view) {
-    GyroView next{0, 0, scale};
+ViewChange set_origins(double x, double y, double scale, View& view) {
+    View next{0, 0, scale};
     if (!trunc16(x, next.origin_x) || !trunc16(y, next.origin_y)) return ViewChange::Refused;
     view = next;
     return ViewChange::Changed;
@@ -43,7 +37,7 @@ ViewChange set_origins(double x, double y, double scale, GyroView& view) {
 
 }  // namespace
 
-ViewChange view_after_key(int key, int width, int height, GyroView& view) {
+ViewChange view_after_key(int key, int width, int height, View& view) {
     const double w = width, h = height, s = view.scale;
     const double ox = view.origin_x, oy = view.origin_y;
     switch (key) {
@@ -64,12 +58,12 @@ ViewChange view_after_key(int key, int width, int height, GyroView& view) {
     }
 }
 
-ViewChange view_after_window(int x0, int y0, int x1, int y1, int max_x, int max_y, GyroView& view) {
+ViewChange view_after_window(int x0, int y0, int x1, int y1, int max_x, int max_y, View& view) {
     // Dividing the origins by the scale and multiplying them again loses up to
     // a pixel; an empty window is meant to show the same view, so it keeps it.
     if (x0 == x1 || y0 == y1) return ViewChange::Changed;
     const double s = view.scale;
-    GyroView unscaled;
+    View unscaled;
     if (!trunc16(view.origin_x / s, unscaled.origin_x) || !trunc16(view.origin_y / s, unscaled.origin_y)) {
         return ViewChange::Refused;
     }
@@ -84,9 +78,9 @@ ViewChange view_after_window(int x0, int y0, int x1, int y1, int max_x, int max_
     return set_origins(corner_x * scale, corner_y * scale, scale, view);
 }
 
-ViewChange view_after_pan(int x0, int y0, int x1, int y1, GyroView& view) {
+ViewChange view_after_pan(int x0, int y0, int x1, int y1, View& view) {
     const double s = view.scale;
-    GyroView unscaled;
+    View unscaled;
     if (!trunc16(view.origin_x / s, unscaled.origin_x) || !trunc16(view.origin_y / s, unscaled.origin_y)) {
         return ViewChange::Refused;
     }
@@ -169,7 +163,7 @@ bool follow_band(Band band, int x0, int y0, int& x1, int& y1) {
     int last_x = -1, last_y = -1;
     mouse_show();
     for (;;) {
-        if (peek_key() != 0 || any_release()) break;
+        if (bios_peek_key() != 0 || any_release()) break;
         int x = 0, y = 0;
         read_mouse(x, y);
         if (!drawn || x != last_x || y != last_y) {
@@ -187,7 +181,7 @@ bool follow_band(Band band, int x0, int y0, int& x1, int& y1) {
     if (drawn) draw_band(band, x0, y0, last_x, last_y);
     if (band == Band::Line) draw_cross(x0, y0);
     set_write_mode(COPY_PUT);
-    if (peek_key() != 0) return false;
+    if (bios_peek_key() != 0) return false;
     read_mouse(x1, y1);
     return true;
 }
@@ -197,48 +191,54 @@ bool follow_band(Band band, int x0, int y0, int& x1, int& y1) {
 enum class Next : std::uint8_t { Redraw, Wait, Key, Leave, Abandon };
 
 struct Session {
+    const Options& options;
+    DisplayState& state;
     std::FILE* stream = nullptr;
     long start = 0;
-    std::string title;
+    std::string name;
+    SlideTitle title;
     // The drawing state of the first drawing: every redraw starts from it, so
     // that lines before a slide's first colour record keep their colour.
     int colour = 0;
     FillSettings fill;
+    // How the session ended when it was abandoned: a failure, or Declined.
+    Result<Outcome> abandoned = Outcome::Declined;
 
-    GyroView view() const { return {view_origin_x, view_origin_y, view_scale}; }
+    // True when `result` is Done; otherwise it is how the session ends.
+    bool done(Result<Outcome> result) {
+        bool went_on = result && *result == Outcome::Done;
+        if (!went_on) abandoned = std::move(result);
+        return went_on;
+    }
 
-    Next apply(ViewChange change, const GyroView& next) {
+    Next apply(ViewChange change, const View& next) {
         if (change == ViewChange::Refused) {
             console_bell();
             return Next::Wait;
         }
-        view_origin_x = next.origin_x;
-        view_origin_y = next.origin_y;
-        view_scale = next.scale;
+        state.view = next;
         return Next::Redraw;
     }
 
-    // False when the drawing was refused (reported, the screen closed).
     bool redraw() {
         if (std::fseek(stream, start, SEEK_SET) != 0) {
             close_graph();
-            report_error(DAMAGED_SLIDE, title);
-            return false;
+            return done(fail(DAMAGED_SLIDE, name));
         }
         clear_device();
         set_color(colour);
         set_fill_style(fill.pattern, fill.colour);
-        return render_slide(stream, "5", title, 1);
+        return done(draw_slide(stream, "5", title, options, state));
     }
 
     Next handle_key(int key) {
         switch (key) {
-            case '*': return print_graphics_screen(lpt_port) ? Next::Wait : Next::Abandon;
-            case KEY_F1: show_help_overlay(HELP_GYROVIEW); return Next::Wait;
+            case '*': return done(print_screen(options)) ? Next::Wait : Next::Abandon;
+            case KEY_F1: show_help_overlay(Help::Gyroview, state.mouse_present); return Next::Wait;
             case KEY_ESC: return Next::Wait;
             default: break;
         }
-        GyroView next = view();
+        View next = state.view;
         ViewChange change = view_after_key(key, get_max_x() + 1, get_max_y() + 1, next);
         if (change == ViewChange::NotViewKey) return Next::Leave;
         return apply(change, next);
@@ -251,7 +251,7 @@ struct Session {
         Band band = Band::Rectangle;
         bool clicked = false;
         for (;;) {
-            if (peek_key() != 0) break;
+            if (bios_peek_key() != 0) break;
             if (released(LEFT_BUTTON, x0, y0)) {
                 clicked = true;
                 break;
@@ -267,20 +267,20 @@ struct Session {
         if (!clicked) return Next::Key;
         int x1 = 0, y1 = 0;
         if (!follow_band(band, x0, y0, x1, y1)) return Next::Key;  // the window is dropped
-        GyroView next = view();
+        View next = state.view;
         ViewChange change = band == Band::Rectangle
                                 ? view_after_window(x0, y0, x1, y1, get_max_x(), get_max_y(), next)
                                 : view_after_pan(x0, y0, x1, y1, next);
         return apply(change, next);
     }
 
-    // The input loop; gives false when the operation was abandoned after a report.
+    // The input loop; false when the session was abandoned.
     bool run() {
         for (;;) {
             // Keys typed while the drawing was made are dropped.
-            while (peek_key() != 0) read_key();
-            Next next = mouse_present ? wait_with_mouse() : Next::Key;
-            if (next == Next::Key) next = handle_key(read_key());
+            while (bios_peek_key() != 0) bios_read_key();
+            Next next = state.mouse_present ? wait_with_mouse() : Next::Key;
+            if (next == Next::Key) next = handle_key(bios_read_key());
             switch (next) {
                 case Next::Redraw:
                     if (!redraw()) return false;
@@ -294,62 +294,24 @@ struct Session {
     }
 };
 
-// Opens the slide of slot 2, or the library entry of slots 2 and 3 for the
-// menu shell; false when that was reported.
-bool open_view(FilePtr& file, Session& session) {
-    if (!entry_mode) {
-        session.title = base_name(slot(2));
-        slide_path = force_extension(slot(2), ".SLD");
-        file = dos_open_read(slide_path);
-        if (!file) {
-            report_error(CANT_OPEN_SLIDE);
-            return false;
-        }
-        session.stream = file.get();
-        return true;
-    }
-    library_path = force_extension(slot(2), ".SLB");
-    Result<FilePtr> opened = open_library(library_path);
-    if (!opened) {
-        report_error(opened.error().code, opened.error().value);
-        return false;
-    }
-    file = std::move(*opened);
-    EntryLookup lookup = catalog_find(file.get(), slot(3));
-    switch (lookup.result) {
-        case CatalogResult::Found: break;
-        case CatalogResult::NotFound: report_error(ENTRY_TO_VIEW_MISSING); return false;
-        case CatalogResult::Damaged: report_error(DAMAGED_LIBRARY, library_path); return false;
-    }
-    session.start = static_cast<long>(lookup.entry.offset);
-    if (std::fseek(file.get(), session.start, SEEK_SET) != 0) {
-        report_error(DAMAGED_LIBRARY, library_path);
-        return false;
-    }
-    // The library as the shell selected it: its path with ".SLB".
-    session.title = library_path + ":" + entry_name(lookup.entry) + "(" + std::to_string(lookup.position) + ")";
-    session.stream = file.get();
-    return true;
-}
-
 }  // namespace
 
-void gyroview() {
-    if (!argument_count_in(3, 6)) return;
-    FilePtr file;
-    Session session;
-    if (!open_view(file, session)) return;
-    if (!open_graphics()) return;
-    mouse_present = set_up_mouse();
+Result<Outcome> gyroview(const GyroviewRequest& request, const Options& options, DisplayState& state) {
+    Result<OpenedSlide> slide = open_slide_source(request.source);
+    if (!slide) return slide.error();
+    // An entry goes by its library's path (".SLB" forced), its name and its position.
+    std::string name = !request.source.entry ? slide->name
+                                             : slide->library + ":" + slide->name + "(" + std::to_string(slide->position) + ")";
+    Session session{options, state, slide->file.get(), slide->start, name, slide_title(name, request.titles)};
+    if (auto opened = open_graphics(options); !opened) return opened;
+    state.mouse_present = set_up_mouse();
 
     session.colour = get_color();
     session.fill = get_fill_settings();
-    if (!render_slide(session.stream, "-", session.title, 1)) return;
-    if (!session.run()) return;
-
+    if (auto drawn = draw_slide(session.stream, "-", session.title, options, state); !drawn) return drawn;
+    if (!session.run()) return session.abandoned;
     close_graph();
-    // The shell's menus take the mouse back on the text screen.
-    if (menu_mode && mouse_present) mouse_reset();
+    return Outcome::Done;
 }
 
 }  // namespace navora

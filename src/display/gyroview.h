@@ -5,13 +5,9 @@
 
 #include <cstdint>
 
-namespace navora {
+#include "slide/renderer.h"
 
-struct GyroView {
-    std::int16_t origin_x = 0;
-    std::int16_t origin_y = 0;
-    double scale = 1;
-};
+namespace navora {
 
 enum class ViewChange : std::uint8_t {
     Changed,     // the view is the new one: draw again
@@ -21,14 +17,14 @@ enum class ViewChange : std::uint8_t {
 
 // The view after one of the view keys ("+", "-", the arrows, Home, End, PgUp,
 // PgDn, Ins, Del) on a screen of width x height pixels.
-ViewChange view_after_key(int key, int width, int height, GyroView& view);
+ViewChange view_after_key(int key, int width, int height, View& view);
 
 // The view after a zoom window spanned from (x0, y0) to (x1, y1) on a screen
 // whose largest coordinates are max_x and max_y. A window without width or
 // height keeps the view exactly.
-ViewChange view_after_window(int x0, int y0, int x1, int y1, int max_x, int max_y, GyroView& view);
+ViewChange view_after_window(int x0, int y0, int x1, int y1, int max_x, int max_y, View& view);
 
 // The view after the drawing was dragged from (x0, y0) to (x1, y1).
-ViewChange view_after_pan(int x0, int y0, int x1, int y1, GyroView& view);
+ViewChange view_after_pan(int x0, int y0, int x1, int y1, View& view);
 
 }  // namespace navora

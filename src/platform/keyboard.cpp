@@ -1,13 +1,10 @@
 #include "platform/keyboard.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <deque>
 #include <thread>
 #include <vector>
@@ -343,23 +340,22 @@ void wait_for_input() {
 void wait_milliseconds(long milliseconds) {
     load_script();
     before_wait();
-    long end = now_milliseconds() + std::max(0L, milliseconds);
+    Clock& clock = program_clock();
+    long end = clock.now_milliseconds() + std::max(0L, milliseconds);
     for (;;) {
-        long left = end - now_milliseconds();
+        long left = end - clock.now_milliseconds();
         if (left <= 0) break;
-        poll_outside(static_cast<int>(std::min(left, 50L)));
+        // The window and the terminal are heard every 50 ms meanwhile.
+        poll_outside(0);
         refresh_screen(false);
+        clock.sleep(std::min(left, 50L));
     }
 }
 
 std::uint32_t bios_tick_count() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    struct timespec precise {};
-    ::clock_gettime(CLOCK_REALTIME, &precise);
-    double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(precise.tv_nsec) / 1e9;
-    return static_cast<std::uint32_t>(seconds * 1193180.0 / 65536.0);
+    constexpr long long TICKS_PER_DAY = 0x1800B0;
+    long long ticks = static_cast<long long>(static_cast<double>(program_clock().now_milliseconds()) * 1193180.0 / 65536.0 / 1000.0);
+    return static_cast<std::uint32_t>(ticks % TICKS_PER_DAY);
 }
 
 std::uint8_t bios_video_mode_byte() { return video_mode_byte; }

@@ -1,4 +1,4 @@
-// The BIOS keyboard, the mouse driver, the clock and timed waits of the
+// The BIOS keyboard, the mouse driver, the tick count and timed waits of the
 // emulated PC. Keys come from the window, from the terminal or, when
 // NAVORA_KEYS is set, from a key script; the mouse likewise.
 //
@@ -44,10 +44,12 @@ int bios_peek_key();
 void wait_for_input();
 
 // A pause during which the keyboard is not read (keys typed meanwhile stay in
-// the buffer). Writes a snapshot first. Any length: nothing is cut to 16 bits.
+// the buffer), timed by the program's clock. Writes a snapshot first. Any
+// length: nothing is cut to 16 bits.
 void wait_milliseconds(long milliseconds);
 
-// Clock ticks since midnight, 18.2 per second (the BIOS tick count).
+// Ticks of the program's clock, 18.2 per second, wrapping after a day as the
+// BIOS tick count does.
 std::uint32_t bios_tick_count();
 
 // The video-mode byte of the BIOS data area (segment 0x40, offset 0x49).

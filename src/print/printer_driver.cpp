@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
 #include "screen/graphics.h"
 #include "platform/keyboard.h"
 #include "print/raster_engines.h"
@@ -71,7 +72,7 @@ int wait_while_busy() {
         if (code != PORT_BUSY) return code;
         std::uint16_t now = static_cast<std::uint16_t>(bios_tick_count());
         if (static_cast<std::uint16_t>(now - start) >= d.busy_timeout) return code;
-        ::usleep(10000);
+        program_clock().sleep(10);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/menu_actions.h"
 
+#include <functional>
 #include <initializer_list>
 #include <new>
 
@@ -12,6 +13,7 @@
 #include "library/catalog.h"
 #include "library/library_ops.h"
 #include "platform/dos_files.h"
+#include "platform/keyboard.h"
 #include "screen/graphics.h"
 #include "platform/printer_port.h"
 #include "shell/shell.h"
@@ -20,15 +22,6 @@
 namespace navora {
 
 namespace {
-
-// Writes slots 1, 2, ... from `texts`, and the count. Slots not named keep
-// what they hold; an empty text in the list empties its slot.
-void fill_slots(std::initializer_list<std::string> texts, int count) {
-    int index = 1;
-    for (const std::string& text : texts) slot(index++) = text;
-    argument_count = static_cast<std::int16_t>(count);
-    error_reported = false;
-}
 
 std::string library_operand() { return strip_extension(selected_library); }
 std::string slide_operand() { return strip_extension(selected_slide); }
@@ -196,48 +189,63 @@ void list_library_action() {
 
 namespace {
 
-// Runs a display operation with the text screen saved and the help key off;
-// entry_mode and print_after_display are 0 again afterwards.
-void run_on_graphics_screen(void (*operation)(), bool on_entry, bool print) {
+// What one display leaves for the next while the shell runs.
+DisplayState& shell_display() {
+    static DisplayState display;
+    return display;
+}
+
+using DisplayOperation = std::function<Result<Outcome>(const Options&, DisplayState&)>;
+
+// Runs a display operation with the text screen saved and the help key off; a
+// failure shows in the error box.
+void run_on_graphics_screen(const DisplayOperation& operation) {
     if (!leave_text_screen()) {
         message_box("Not Enough Memory!");
         return;
     }
-    entry_mode = on_entry;
-    if (print) print_after_display = 1;
-    operation();
+    Result<Outcome> result = operation(working_options(), shell_display());
+    if (!result) shell_interaction().report(result.error());
     if (graphics_is_open()) close_graph();  // whatever way the operation ended
-    if (print) print_after_display = 0;
-    entry_mode = false;
     return_to_text_screen();
     close_status();
+}
+
+// Gyroview, after which the shell's menus take the mouse back on the text screen.
+void view_in_gyroview(const SlideSource& source) {
+    run_on_graphics_screen([&source](const Options& options, DisplayState& display) {
+        Result<Outcome> viewed = gyroview({source, TitleForm::Shell}, options, display);
+        if (viewed && *viewed == Outcome::Done && display.mouse_present) mouse_reset();
+        return viewed;
+    });
+}
+
+// Output: drawn at the whole screen and printed at once.
+void print_slide(const SlideSource& source) {
+    run_on_graphics_screen([&source](const Options& options, DisplayState& display) {
+        return show_slide({source, "-", "", true, TitleForm::Shell}, options, display);
+    });
 }
 
 }  // namespace
 
 void browse_library_action() {
-    fill_slots({"F", library_operand(), "", "-"}, 3);
-    run_on_graphics_screen(flip_library, true, false);
+    run_on_graphics_screen([](const Options& options, DisplayState& display) {
+        return flip_library({library_operand(), "", TitleForm::Shell}, options, shell_interaction(), display);
+    });
 }
 
-void show_slide_action() {
-    fill_slots({"G", slide_operand(), ""}, 3);
-    run_on_graphics_screen(gyroview, false, false);
-}
+void show_slide_action() { view_in_gyroview({slide_operand(), std::nullopt}); }
 
-void view_entry_action() {
-    fill_slots({"G", library_operand(), selected_entry, ""}, 3);
-    run_on_graphics_screen(gyroview, true, false);
-}
+void view_entry_action() { view_in_gyroview({library_operand(), selected_entry}); }
 
-void print_slide_action() {
-    fill_slots({"O", slide_operand(), "-"}, 3);
-    run_on_graphics_screen(show_slide, false, false);
-}
+void print_slide_action() { print_slide({slide_operand(), std::nullopt}); }
 
 void print_entry_action() {
-    fill_slots({"O", library_operand(), selected_entry, "", "-", ""}, 4);
-    run_on_graphics_screen(show_slide, true, true);
+    print_slide({library_operand(), selected_entry});
+    // The working flag of printing after a display is 0 afterwards, whatever
+    // it was before.
+    print_after_display = 0;
 }
 
 // ---- converters ------------------------------------------------------------------

@@ -1,6 +1,5 @@
 // The slide renderer: draws one slide, record by record, onto the open graphics
-// screen at a zoom mode, watching the keyboard for Esc and F1; and the keyboard
-// convention and help overlays that the display operations share.
+// screen in a view that a zoom mode gives.
 #pragma once
 
 #include <cstdint>
@@ -9,35 +8,40 @@
 
 namespace navora {
 
-// The view: slide coordinates to screen pixels. It lives for the whole run so
-// that a caller can set it and redraw with zoom mode "5".
-extern std::int16_t view_origin_x;  // pixels subtracted from the scaled x
-extern std::int16_t view_origin_y;  // pixels subtracted from the scaled y
-extern double view_scale;           // 1 shows the whole slide on the whole screen
+// Slide coordinates to screen pixels.
+struct View {
+    std::int16_t origin_x = 0;  // pixels subtracted from the scaled x
+    std::int16_t origin_y = 0;  // pixels subtracted from the scaled y
+    double scale = 1;           // 1 shows the whole slide on the whole screen
+    friend bool operator==(const View&, const View&) = default;
+};
 
-// Set by Gyroview from the mouse driver's reset; the help overlay reads it.
-extern bool mouse_present;
+enum class Rendered : std::uint8_t {
+    Drawn,        // drawn whole, or up to where it was stopped
+    Damaged,      // a header cut short, or a slide or screen of no width or height
+    InvalidZoom,  // checked after the header
+};
 
-// Sets the view for a zoom mode (its first character; empty or "-" is the
-// whole screen) on a screen of `width` x `height` pixels. False for an
-// invalid mode.
-bool set_zoom_view(std::string_view zoom, int width, int height);
+// What the drawing asks its caller before every record: whether to stop there.
+// It refers to a callable of the caller's (a lambda), which must outlive it;
+// asking costs one plain call, as the question is asked a million times.
+class StopCheck {
+   public:
+    template <class Ask>
+    explicit StopCheck(Ask& ask)
+        : context_(&ask), ask_([](void* context) { return (*static_cast<Ask*>(context))(); }) {}
+    bool operator()() const { return ask_(context_); }
 
-// Draws the slide that starts at the stream's position. `name_form` 1 writes
-// the title's base name, 0 the title as given. Gives false when the drawing was
-// refused and reported (invalid zoom: the graphics screen is then closed;
-// damaged header); true when it was drawn or broken off with Esc.
-bool render_slide(std::FILE* stream, std::string_view zoom, std::string_view title, int name_form);
+   private:
+    void* context_;
+    bool (*ask_)(void*);
+};
 
-// Keys: a BIOS code (character, or the negative scan code of a key without one).
-int read_key();  // waits
-int peek_key();  // 0 when no key waits; the key stays
-
-constexpr int HELP_GYROVIEW = 1;
-constexpr int HELP_DRAWING = 2;
-constexpr int HELP_BROWSING = 3;
-
-// A help box over the drawing until a key; the screen under it comes back.
-void show_help_overlay(int kind);
+// Draws the slide that starts at the stream's position at a zoom mode (its
+// first character; empty or "-" is the whole screen, "5" keeps `view`).
+// `view` is the view before the drawing and becomes the view of the drawing;
+// nothing is drawn and it is left as it was unless the result is Drawn. A
+// `stop` that says yes ends the drawing before that record.
+Rendered render_slide(std::FILE* stream, std::string_view zoom, View& view, StopCheck stop);
 
 }  // namespace navora

@@ -2,7 +2,6 @@
 // with key scripts, its screens read back from the snapshots it writes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -66,6 +65,9 @@ class DisplayTest : public ::testing::Test {
         options.cwd = dir.path;
         options.env = std::move(env);
         options.env["NAVORA_SNAPSHOT"] = (dir / "shots").string();
+        // Timed waits pass at once; how long each waits is checked in-process
+        // (display_ops_test).
+        options.env["NAVORA_CLOCK"] = "virtual";
         if (!keys.empty()) options.env["NAVORA_KEYS"] = keys;
         return run_navora(args, options);
     }
@@ -293,14 +295,15 @@ TEST_F(DisplayTest, DamagedSlidesAreRefused) {
 
 TEST_F(DisplayTest, ShowWithATimeWaitsWithoutReadingAKey) {
     write_file(dir / "A.SLD", filled_slide(1));
-    auto start = std::chrono::steady_clock::now();
     RunResult run = navora({"S", "A", "1"});
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.status, 0);
-    EXPECT_GE(seconds, 1.0);
     EXPECT_EQ(banner_lines(run.out), 2);  // at the start, and again at the end
     EXPECT_TRUE(run.out.ends_with("\n\nNavora has completed.\n")) << run.out;
     EXPECT_EQ(shot(1).at(320, 240), 12);
+
+    // On the virtual clock a day passes at once.
+    run = navora({"S", "A", "86400"});
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(DisplayTest, ShowWithoutATimeEndsOnAKeyAndStarPrints) {
@@ -323,10 +326,8 @@ TEST_F(DisplayTest, ShowWithoutATimeEndsOnAKeyAndStarPrints) {
 
 TEST_F(DisplayTest, OutputDrawsAtTheZoomAndPrints) {
     write_file(dir / "A.SLD", filled_slide(1));
-    auto start = std::chrono::steady_clock::now();
+    // Zoom "1" is also a time of one second: no key is awaited.
     RunResult run = navora({"O", "A", "1"}, "", {{"NAVORA_LPT1", (dir / "no" / "such" / "port").string()}});
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(seconds, 1.0);  // zoom "1" is also a time of one second
     EXPECT_EQ(run.err, "\nError: Can't open printer port.\n");
     IndexedImage screen = shot(1);
     EXPECT_EQ(screen.at(100, 100), 12);

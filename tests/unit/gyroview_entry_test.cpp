@@ -1,6 +1,6 @@
 // Gyroview on a library entry, as the menu shell calls it: the entry's slide is
 // drawn under the title "library:entry(position)", and failures come back
-// through the error box before the graphics screen opens.
+// before the graphics screen opens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "display/display_ops.h"
-#include "core/errors.h"
-#include "app/program.h"
 #include "core/settings.h"
 #include "library/catalog.h"
 #include "screen/graphics.h"
@@ -29,8 +27,6 @@ Bytes filled_slide(int colour) {
     return b.colour(colour).fill({{0, 0}, {639, 0}, {639, 479}, {0, 479}}).end().bytes();
 }
 
-std::vector<std::string> error_boxes;
-
 class GyroviewEntryTest : public ::testing::Test {
    protected:
     test::ScratchDir dir;
@@ -41,33 +37,22 @@ class GyroviewEntryTest : public ::testing::Test {
         ::setenv("NAVORA_ADAPTER", "vga", 1);
         test::fs::current_path(dir.path);
         test::write_file(dir / "LIB.SLB", library_of({{"ONE", filled_slide(1)}, {"TWO", filled_slide(2)}}));
-        menu_mode = entry_mode = true;
-        show_names = 1;
-        display_type = print_after_display = 0;
-        error_boxes.clear();
-        shell_reporting.error_box = [](const std::string& line) { error_boxes.push_back(line); };
     }
-    void TearDown() override {
-        menu_mode = entry_mode = false;
-        show_names = 0;
-        shell_reporting = ShellReporting{};
-        test::fs::current_path(previous);
-    }
+    void TearDown() override { test::fs::current_path(previous); }
 
-    static void call(const std::string& library, const std::string& entry, int count = 4) {
-        slot(1) = "G";
-        slot(2) = library;
-        slot(3) = entry;
-        argument_count = static_cast<std::int16_t>(count);
-        gyroview();
+    static Result<Outcome> call(const std::string& library, const std::string& entry) {
+        Options options;
+        options.show_names = 1;
+        DisplayState state;
+        return gyroview({{library, entry}, TitleForm::Shell}, options, state);
     }
 };
 
 TEST_F(GyroviewEntryTest, TheEntryIsDrawnUnderItsLibraryAndPosition) {
     std::string error;
     ASSERT_TRUE(parse_key_script("x", error)) << error;
-    call("LIB", "TWO");
-    EXPECT_TRUE(error_boxes.empty()) << error_boxes.front();
+    Result<Outcome> viewed = call("LIB", "TWO");
+    ASSERT_TRUE(viewed) << error_line(viewed.error());
     EXPECT_FALSE(graphics_is_open());
     std::vector<std::uint8_t> shown = graphics_screen.pixels;
     ASSERT_EQ(shown.size(), 640u * 480u);
@@ -90,20 +75,17 @@ TEST_F(GyroviewEntryTest, TheEntryIsDrawnUnderItsLibraryAndPosition) {
 TEST_F(GyroviewEntryTest, FailuresReturnBeforeTheScreenOpens) {
     struct Case {
         std::string library, entry;
-        int count;
         std::string message;
     } cases[] = {
-        {"NOLIB", "TWO", 4, "Can't open library file: NOLIB.SLB"},
-        {"LIB", "THREE", 4, "Entry to view isn't in library: THREE"},
-        {"LIB", "TWO", 2, "Incorrect number of arguments"},
+        {"NOLIB", "TWO", "Error: Can't open library file: NOLIB.SLB."},
+        {"LIB", "THREE", "Error: Entry to view isn't in library: THREE."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        error_boxes.clear();
         graphics_screen.pixels.clear();
-        call(c.library, c.entry, c.count);
-        ASSERT_EQ(error_boxes.size(), 1u);
-        EXPECT_NE(error_boxes[0].find(c.message), std::string::npos) << error_boxes[0];
+        Result<Outcome> viewed = call(c.library, c.entry);
+        ASSERT_FALSE(viewed);
+        EXPECT_EQ(error_line(viewed.error()), c.message);
         EXPECT_TRUE(graphics_screen.pixels.empty()) << "the screen was opened";
     }
 }

@@ -14,9 +14,9 @@ struct KeyCase {
     std::string name;
     int key;
     int width, height;
-    GyroView before;
+    View before;
     ViewChange change;
-    GyroView after;
+    View after;
 };
 
 TEST(GyroviewViewTest, KeysFollowTheirArithmetic) {
@@ -49,7 +49,7 @@ TEST(GyroviewViewTest, KeysFollowTheirArithmetic) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GyroView view = c.before;
+        View view = c.before;
         EXPECT_EQ(view_after_key(c.key, c.width, c.height, view), c.change);
         EXPECT_EQ(view.origin_x, c.after.origin_x);
         EXPECT_EQ(view.origin_y, c.after.origin_y);
@@ -60,7 +60,7 @@ TEST(GyroviewViewTest, KeysFollowTheirArithmetic) {
 TEST(GyroviewViewTest, PlusThenMinusAndDelRestoreTheView) {
     for (auto [width, height] : {std::pair{640, 480}, {640, 350}, {720, 348}, {1024, 768}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        GyroView view;
+        View view;
         ASSERT_EQ(view_after_key('+', width, height, view), ViewChange::Changed);
         ASSERT_EQ(view_after_key('-', width, height, view), ViewChange::Changed);
         EXPECT_EQ(view.origin_x, 0);
@@ -79,9 +79,9 @@ TEST(GyroviewViewTest, PlusThenMinusAndDelRestoreTheView) {
 struct PointerCase {
     std::string name;
     int x0, y0, x1, y1;
-    GyroView before;
+    View before;
     ViewChange change;
-    GyroView after;
+    View after;
 };
 
 TEST(GyroviewViewTest, ZoomWindowsBringTheirCornerToTheTopLeftAndFit) {
@@ -101,7 +101,7 @@ TEST(GyroviewViewTest, ZoomWindowsBringTheirCornerToTheTopLeftAndFit) {
     };
     for (const PointerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GyroView view = c.before;
+        View view = c.before;
         EXPECT_EQ(view_after_window(c.x0, c.y0, c.x1, c.y1, 639, 479, view), c.change);
         EXPECT_EQ(view.origin_x, c.after.origin_x);
         EXPECT_EQ(view.origin_y, c.after.origin_y);
@@ -120,7 +120,7 @@ TEST(GyroviewViewTest, APanMovesTheDrawingWithTheMouse) {
     };
     for (const PointerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GyroView view = c.before;
+        View view = c.before;
         EXPECT_EQ(view_after_pan(c.x0, c.y0, c.x1, c.y1, view), c.change);
         EXPECT_EQ(view.origin_x, c.after.origin_x);
         EXPECT_EQ(view.origin_y, c.after.origin_y);
