@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/command_state.h"
+#include "core/settings.h"
 #include "library/catalog.h"
 #include "platform/dos_files.h"
 #include "screen/graphics.h"
@@ -61,6 +62,13 @@ bool open_entry(FilePtr& library, std::string& title) {
 
 }  // namespace
 
+bool print_shown_screen() {
+    Result<Outcome> printed = print_graphics_screen(
+        {program_settings.printer, lpt_port, page_orientation != 0, program_settings.normal_color});
+    if (!printed) report_error(printed.error().code, printed.error().value);
+    return printed.has_value();
+}
+
 void show_slide() {
     char option = command_option();
     bool from_library = option == 'V' || entry_mode;
@@ -93,12 +101,12 @@ void show_slide() {
     if (seconds == 0 && option != 'O') {
         int key = read_key();
         if (key == '*' || print_after_display) {
-            if (!print_graphics_screen(lpt_port)) return;
+            if (!print_shown_screen()) return;
         }
     } else {
         wait_seconds(seconds);
         if (option == 'O' || print_after_display) {
-            if (!print_graphics_screen(lpt_port)) return;
+            if (!print_shown_screen()) return;
         }
     }
     close_graph();
@@ -149,7 +157,7 @@ void flip_library() {
                 case KEY_RETURN: p = n + 1; break;
                 case '*':
                     redraw = false;
-                    if (!print_graphics_screen(lpt_port)) return;
+                    if (!print_shown_screen()) return;
                     break;
                 case KEY_F1:
                     redraw = false;
@@ -161,7 +169,10 @@ void flip_library() {
         // Past the last entry lies the end entry, which ends the browse.
         if (p > n || !catalog_read_entry_at(library.get(), p)) set_current_entry("", 0);
     }
-    if (print_after_display) dump_screen_epson(lpt_port);
+    if (print_after_display) {
+        Result<Outcome> dumped = dump_screen_epson(lpt_port);
+        if (!dumped) report_error(dumped.error().code, dumped.error().value);
+    }
     library.reset();
     close_graph();
 }

@@ -12,4 +12,8 @@ void gyroview();        // "G"
 // slots and `run_line` runs it.
 void play_slideshow(void (*run_line)());
 
+// Prints the graphics screen with the saved printer on the chosen port; false
+// when that failed (reported, the graphics screen closed).
+bool print_shown_screen();
+
 }  // namespace navora

@@ -16,7 +16,6 @@
 #include "platform/dos_files.h"
 #include "screen/graphics.h"
 #include "platform/keyboard.h"
-#include "print/print_screen.h"
 #include "slide/renderer.h"
 
 namespace navora {
@@ -233,7 +232,7 @@ struct Session {
 
     Next handle_key(int key) {
         switch (key) {
-            case '*': return print_graphics_screen(lpt_port) ? Next::Wait : Next::Abandon;
+            case '*': return print_shown_screen() ? Next::Wait : Next::Abandon;
             case KEY_F1: show_help_overlay(HELP_GYROVIEW); return Next::Wait;
             case KEY_ESC: return Next::Wait;
             default: break;
