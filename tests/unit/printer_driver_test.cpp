@@ -8,8 +8,6 @@
 
 #include <cstdlib>
 
-#include "app/program.h"
-#include "core/settings.h"
 #include "screen/graphics.h"
 #include "platform/printer_port.h"
 #include "print/print_screen.h"

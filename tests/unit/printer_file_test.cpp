@@ -6,9 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "core/errors.h"
-#include "app/program.h"
-#include "core/settings.h"
+#include "core/interaction.h"
 #include "platform/dos_files.h"
 #include "print/printer_file.h"
 #include "support/test_support.h"
