@@ -71,31 +71,28 @@ double dd_rate(const fs::path& dir, std::uintmax_t bytes) {
 // option O prints it into the capture file; MB/s of output for each, and dd's
 // rate for the same bytes beside them.
 void print_and_report(const std::string& what, const navora::PrinterDefinition& record, const fs::path& dir) {
-    navora::program_settings.printer = record;
     for (int orientation = 0; orientation < 2; ++orientation) {
-        navora::page_orientation = static_cast<std::int16_t>(orientation);
+        const navora::ScreenPrintRequest request{record, 2, orientation != 0, navora::program_settings.normal_color};
         double to_file = 1e9;
         for (int round = 0; round < 5; ++round) {
             auto start = std::chrono::steady_clock::now();
-            if (!navora::print_graphics_screen(2)) std::exit(1);
+            if (!navora::print_graphics_screen(request)) std::exit(1);
             to_file = std::min(to_file, seconds_since(start));
         }
         auto bytes = fs::file_size(dir / "NAVORA.PRN");
         // The same page into memory, at the scales option O chose.
         double to_memory = 1e9, cpu = 1e9;
         std::vector<std::uint8_t> memory;
+        navora::PrinterDriver driver({&record, 1});
+        const navora::PageRequest page = navora::graphics_screen_page(record, orientation != 0);
         for (int round = 0; round < 50; ++round) {  // a page takes a millisecond or less
             memory.clear();
             memory.reserve(bytes + 4096);
-            navora::use_memory_definitions(&record, 1);
             auto start = std::chrono::steady_clock::now();
             double cpu_start = cpu_seconds();
-            if (!navora::open_printer_memory(memory, 1)) std::exit(1);
-            navora::set_orientation(orientation);
-            navora::set_progress_callback(nullptr);
-            navora::set_pixel_source(navora::PixelSource{});
-            navora::print_screen_region();
-            navora::close_printer(true);
+            if (!navora::open_printer_memory(driver, memory, 1)) std::exit(1);
+            navora::print_screen_region(driver, page);
+            navora::close_printer(driver, true);
             to_memory = std::min(to_memory, seconds_since(start));
             cpu = std::min(cpu, cpu_seconds() - cpu_start);
         }

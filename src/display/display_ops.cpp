@@ -116,7 +116,9 @@ Result<Outcome> flip_library(const FlipRequest& request, const Options& options,
         // Past the last entry lies the end entry, which ends the browse.
         if (p > n || !catalog_read_entry_at(stream, p, entry)) entry = CatalogEntry{};
     }
-    if (options.print_after_display) dump_screen_epson(options.lpt_port);
+    if (options.print_after_display) {
+        if (auto dumped = dump_screen_epson(options.lpt_port); !dumped) return dumped;
+    }
     library->reset();
     close_graph();
     return Outcome::Done;

@@ -60,4 +60,8 @@ struct SlideshowRequest {
 using SlideshowLine = std::function<Result<Outcome>(const std::vector<std::string>& words)>;
 Result<Outcome> play_slideshow(const SlideshowRequest& request, const SlideshowLine& run_line);
 
+// Prints the graphics screen with the saved printer on the chosen port; false
+// when that failed (reported, the graphics screen closed).
+
+
 }  // namespace navora

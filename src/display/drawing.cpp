@@ -92,7 +92,8 @@ Result<Outcome> draw_slide(std::FILE* stream, std::string_view zoom, const Slide
 }
 
 Result<Outcome> print_screen(const Options& options) {
-    return print_graphics_screen(options.lpt_port) ? Outcome::Done : Outcome::Declined;
+    return print_graphics_screen(
+        {program_settings.printer, options.lpt_port, options.page_orientation != 0, program_settings.normal_color});
 }
 
 void show_help_overlay(Help kind, bool mouse_present) {

@@ -4,13 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/errors.h"
-#include "core/command_state.h"
-#include "core/settings.h"
 #include "screen/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
-#include "print/printer_driver.h"
 
 namespace navora {
 namespace {
@@ -28,83 +24,9 @@ struct ProgressBox {
     SavedImage under;
     long shown = -1;  // the percentage it shows: a page has thousands of bands, the box 101 texts
 };
-ProgressBox box;
 
-// Scale factors are whole thousandths; anything far outside the driver's
-// range is held where truncation is defined.
-int truncate_scale(double value) { return static_cast<int>(std::clamp(value, -1.0e6, 1.0e6)); }
-
-}  // namespace
-
-bool print_graphics_screen(int port) {
-    use_memory_definitions(&program_settings.printer, 1);
-    const char* name = port == 0 ? "LPT1" : port == 1 ? "LPT2" : "NAVORA.PRN";
-    if (!open_printer(name, 1)) {
-        close_graph();
-        report_error(CANT_OPEN_PRINTER_PORT);
-        return false;
-    }
-    set_orientation(page_orientation ? 1 : 0);
-    set_progress_callback(print_progress);
-
-    // The box and the printer both work on the whole screen.
-    const ViewportSettings viewport = get_viewport_settings();
-    const FillSettings fill = get_fill_settings();
-    const int drawing_colour = get_color();
-    const int max_x = get_max_x();
-    const int max_y = get_max_y();
-    set_viewport(0, 0, max_x, max_y, true);
-
-    set_fill_style(SOLID_FILL, 0);
-    set_color(program_settings.normal_color);
-    box = ProgressBox{};
-    box.width = text_width(BOX_WIDEST_TEXT);
-    int left = max_x - box.width - 1;
-    if (image_size(left, max_y - 23, max_x, max_y) != 0xFFFF) {
-        get_image(left, max_y - 23, max_x, max_y, box.under);
-        box.saved = true;
-    }
-
-    int x_aspect = 1;
-    int y_aspect = 1;
-    get_aspect_ratio(x_aspect, y_aspect);
-    const float ratio = static_cast<float>(y_aspect) / static_cast<float>(x_aspect);
-    const double h = loaded_definition().h_resolution;
-    const double v = loaded_definition().v_resolution;
-    int x_scale = 0;
-    int y_scale = 0;
-    if (page_orientation) {
-        // The screen's height goes 6.9 inches across the paper.
-        y_scale = truncate_scale(h * 6900.0 / max_y);
-        x_scale = truncate_scale(v * ((6.9 / ratio) / max_y) * 1000);
-    } else {
-        // The screen's width goes 7.8 inches across the paper.
-        x_scale = truncate_scale(h * 7799.999999992549 / max_x);
-        y_scale = truncate_scale(v * ((ratio * 7.8) / max_x) * 1000);
-    }
-    set_scale(x_scale, y_scale);
-
-    set_pixel_source(PixelSource{});  // the graphics screen
-    print_screen_region();  // a failure ends the page after its band
-    close_printer(true);
-    // Bytes the port or the disk did not take are lost: that is reported, not
-    // passed over as a printed page.
-    const bool lost = status_ends_page(printer_driver.status);
-
-    if (box.saved) put_image(box.moved ? 0 : left, box.moved ? 0 : max_y - 23, box.under, COPY_PUT);
-    box = ProgressBox{};
-    set_color(drawing_colour);
-    set_fill_style(fill.pattern, fill.colour);
-    set_viewport(viewport.left, viewport.top, viewport.right, viewport.bottom, viewport.clip);
-    if (lost) {
-        close_graph();
-        report_error(CANT_WRITE_FILE, name);
-        return false;
-    }
-    return true;
-}
-
-bool print_progress(int band, int total) {
+// The box after every band; true when Esc asks for the page to end.
+bool show_progress(ProgressBox& box, int band, int total) {
     long percent = total > 0 ? static_cast<long>(band) * 100 / total : 100;
     char text[32];
     std::snprintf(text, sizeof text, "Pct Done: %ld%%", percent);
@@ -132,7 +54,81 @@ bool print_progress(int band, int total) {
     return bios_peek_key() != 0 && bios_read_key() == KEY_ESC;
 }
 
-void dump_screen_epson(int port) {
+// Scale factors are whole thousandths; anything far outside the driver's
+// range is held where truncation is defined.
+int truncate_scale(double value) { return static_cast<int>(std::clamp(value, -1.0e6, 1.0e6)); }
+
+}  // namespace
+
+PageRequest graphics_screen_page(const PrinterDefinition& printer, bool landscape) {
+    const int max_x = get_max_x();
+    const int max_y = get_max_y();
+    int x_aspect = 1;
+    int y_aspect = 1;
+    get_aspect_ratio(x_aspect, y_aspect);
+    const float ratio = static_cast<float>(y_aspect) / static_cast<float>(x_aspect);
+    const double h = printer.h_resolution;
+    const double v = printer.v_resolution;
+    PageRequest page;
+    page.orientation = landscape ? 1 : 0;
+    if (landscape) {
+        // The screen's height goes 6.9 inches across the paper.
+        page.y_scale = truncate_scale(h * 6900.0 / max_y);
+        page.x_scale = truncate_scale(v * ((6.9 / ratio) / max_y) * 1000);
+    } else {
+        // The screen's width goes 7.8 inches across the paper.
+        page.x_scale = truncate_scale(h * 7799.999999992549 / max_x);
+        page.y_scale = truncate_scale(v * ((ratio * 7.8) / max_x) * 1000);
+    }
+    return page;
+}
+
+Result<Outcome> print_graphics_screen(const ScreenPrintRequest& request) {
+    PrinterDriver driver({&request.printer, 1});
+    const char* name = request.port == 0 ? "LPT1" : request.port == 1 ? "LPT2" : "NAVORA.PRN";
+    if (!open_printer(driver, name, 1)) {
+        close_graph();
+        return fail(CANT_OPEN_PRINTER_PORT);
+    }
+
+    // The box and the printer both work on the whole screen.
+    const ViewportSettings viewport = get_viewport_settings();
+    const FillSettings fill = get_fill_settings();
+    const int drawing_colour = get_color();
+    const int max_x = get_max_x();
+    const int max_y = get_max_y();
+    set_viewport(0, 0, max_x, max_y, true);
+
+    set_fill_style(SOLID_FILL, 0);
+    set_color(request.box_colour);
+    ProgressBox box;
+    box.width = text_width(BOX_WIDEST_TEXT);
+    int left = max_x - box.width - 1;
+    if (image_size(left, max_y - 23, max_x, max_y) != 0xFFFF) {
+        get_image(left, max_y - 23, max_x, max_y, box.under);
+        box.saved = true;
+    }
+
+    PageRequest page = graphics_screen_page(driver.record, request.landscape);
+    page.progress = [&box](int band, int total) { return show_progress(box, band, total); };
+    print_screen_region(driver, page);  // a failure ends the page after its band
+    close_printer(driver, true);
+    // Bytes the port or the disk did not take are lost: that is reported, not
+    // passed over as a printed page.
+    const bool lost = status_ends_page(driver.status);
+
+    if (box.saved) put_image(box.moved ? 0 : left, box.moved ? 0 : max_y - 23, box.under, COPY_PUT);
+    set_color(drawing_colour);
+    set_fill_style(fill.pattern, fill.colour);
+    set_viewport(viewport.left, viewport.top, viewport.right, viewport.bottom, viewport.clip);
+    if (lost) {
+        close_graph();
+        return fail(CANT_WRITE_FILE, name);
+    }
+    return Outcome::Done;
+}
+
+Result<Outcome> dump_screen_epson(int port) {
     const ViewportSettings viewport = get_viewport_settings();
     const int width = get_max_x();
     const int height = get_max_y();
@@ -177,8 +173,7 @@ void dump_screen_epson(int port) {
     if (!bios_printer_available(port)) {
         set_viewport(viewport.left, viewport.top, viewport.right, viewport.bottom, viewport.clip);
         close_graph();
-        report_error(CANT_OPEN_PRINTER_PORT);
-        return;
+        return fail(CANT_OPEN_PRINTER_PORT);
     }
     auto send = [port](std::uint8_t byte) { bios_print_character(port, byte); };
     for (int y = 0; y < height; y += strip) {
@@ -198,8 +193,9 @@ void dump_screen_epson(int port) {
     set_viewport(viewport.left, viewport.top, viewport.right, viewport.bottom, viewport.clip);
     if (!bios_printer_release(port)) {
         close_graph();
-        report_error(CANT_WRITE_FILE, "LPT" + std::to_string(port + 1));
+        return fail(CANT_WRITE_FILE, "LPT" + std::to_string(port + 1));
     }
+    return Outcome::Done;
 }
 
 }  // namespace navora

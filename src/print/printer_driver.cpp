@@ -10,24 +10,18 @@
 #include "platform/clock.h"
 #include "screen/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/text_case.h"
 #include "print/raster_engines.h"
 
 namespace navora {
-
-PrinterDriver printer_driver;
-
 namespace {
-
-PrinterDriver& d = printer_driver;
 
 // A "$" placeholder may include a string that includes another; a string that
 // comes back to itself would never end, so nesting stops here.
 constexpr int MAX_STRING_NESTING = CONTROL_STRING_COUNT;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool load_record(int number) {
-    if (number < 1 || number > d.table_count || !d.table) {
+bool load_record(PrinterDriver& d, int number) {
+    if (number < 1 || number > static_cast<int>(d.table.size())) {
         d.status = STATUS_BAD_VALUE;
         return false;
     }
@@ -43,7 +37,7 @@ bool load_record(int number) {
     d.data_bytes = (record.band_height - 1) / bits + 1;
     int head = std::max<int>(record.head_height, record.band_height);  // a head smaller than its band pads nothing
     d.padding_bytes = ((head - 1) / bits + 1) - d.data_bytes;
-    char mode = upper(record.raster_mode);
+    char mode = upper_ascii(record.raster_mode);
     d.planes = mode == 'C' || mode == 'Q' ? 4 : 1;
     d.transform = record.reverse_bits || record.shift_bits || record.or_mask || record.add_value || record.double_byte;
     d.h_resolution = record.h_resolution;
@@ -52,7 +46,7 @@ bool load_record(int number) {
     return true;
 }
 
-int port_code() {
+int port_code(const PrinterDriver& d) {
     switch (d.port.kind) {
         case PortKind::Parallel: return parallel_port_code(d.parallel_status(d.port.number));
         case PortKind::Serial: return serial_port_code(d.serial_status(d.port.number));
@@ -63,12 +57,12 @@ int port_code() {
 
 // Polls a busy port until it is ready or the time-out has passed; gives the
 // last status. The tick counter may wrap meanwhile.
-int wait_while_busy() {
-    int code = port_code();
+int wait_while_busy(const PrinterDriver& d) {
+    int code = port_code(d);
     if (code != PORT_BUSY) return code;
     std::uint16_t start = static_cast<std::uint16_t>(bios_tick_count());
     for (;;) {
-        code = port_code();
+        code = port_code(d);
         if (code != PORT_BUSY) return code;
         std::uint16_t now = static_cast<std::uint16_t>(bios_tick_count());
         if (static_cast<std::uint16_t>(now - start) >= d.busy_timeout) return code;
@@ -76,7 +70,7 @@ int wait_while_busy() {
     }
 }
 
-std::size_t sink_write(const std::uint8_t* bytes, std::size_t count) {
+std::size_t sink_write(PrinterDriver& d, const std::uint8_t* bytes, std::size_t count) {
     if (d.sink.memory) {
         std::size_t room = d.sink.memory_limit - std::min(d.sink.memory_limit, d.sink.memory->size());
         std::size_t taken = std::min(room, count);
@@ -86,31 +80,31 @@ std::size_t sink_write(const std::uint8_t* bytes, std::size_t count) {
     return write_printer_output(d.sink.fd, bytes, count);
 }
 
-void close_sink() {
+void close_sink(PrinterDriver& d) {
     close_printer_output(d.sink.fd);
     d.sink = PrinterSink{};
     d.open = false;
     d.buffered = 0;
 }
 
-bool start_output() {
+bool start_output(PrinterDriver& d) {
     d.open = true;
     d.buffered = 0;
     struct stat file {};
     d.sink.plain_file = d.sink.fd >= 0 && ::fstat(d.sink.fd, &file) == 0 && S_ISREG(file.st_mode);
     d.block = d.sink.plain_file ? FILE_BLOCK_SIZE : OUTPUT_BUFFER_SIZE;
     if (d.buffer.size() < d.block) d.buffer.resize(d.block);
-    if (send_control_string(OPEN_STRING)) return true;
-    close_sink();
+    if (send_control_string(d, OPEN_STRING)) return true;
+    close_sink(d);
     return false;
 }
 
-bool begin_open(int record) {
-    if (d.open) close_sink();
+bool begin_open(PrinterDriver& d, int record) {
+    if (d.open) close_sink(d);
     d.status = STATUS_OK;
     d.x_cursor = 0;
     d.y_cursor = 0;
-    return load_record(record);
+    return load_record(d, record);
 }
 
 // ---- control strings ----------------------------------------------------------
@@ -124,12 +118,12 @@ std::string decimal(int value, int width) {
     return value < 0 ? "-" + digits : digits;
 }
 
-void output_text(const char* text) {
-    for (; *text; ++text) output_byte(static_cast<std::uint8_t>(*text));
+void output_text(PrinterDriver& d, const char* text) {
+    for (; *text; ++text) output_byte(d, static_cast<std::uint8_t>(*text));
 }
 
 // The 16-bit value of a placeholder variable; `format` stands in for unknown ones.
-int variable_value(char variable, char format) {
+int variable_value(const PrinterDriver& d, char variable, char format) {
     char mode = d.record.raster_mode;
     switch (variable) {
         case 'B': return d.planes;
@@ -156,12 +150,12 @@ int variable_value(char variable, char format) {
     }
 }
 
-bool send_string(int slot, int depth);
+bool send_string(PrinterDriver& d, int slot, int depth);
 
 // Expands one placeholder (the text between "<" and ">"); false when unusable.
-bool expand_placeholder(std::string_view inside, int depth) {
+bool expand_placeholder(PrinterDriver& d, std::string_view inside, int depth) {
     if (inside.empty()) return false;
-    char variable = upper(inside[0]);
+    char variable = upper_ascii(inside[0]);
     std::string_view rest = inside.substr(1);
     if (variable == '$') {
         if (rest.empty()) return false;
@@ -170,33 +164,33 @@ bool expand_placeholder(std::string_view inside, int depth) {
             if (c < '0' || c > '9') return false;
             slot = slot * 10 + (c - '0');
         }
-        return slot < CONTROL_STRING_COUNT && send_string(slot, depth + 1);
+        return slot < CONTROL_STRING_COUNT && send_string(d, slot, depth + 1);
     }
     if (rest.size() > 1) return false;
-    char format = rest.empty() ? '\0' : upper(rest[0]);
-    std::int16_t value = static_cast<std::int16_t>(variable_value(variable, format));
+    char format = rest.empty() ? '\0' : upper_ascii(rest[0]);
+    std::int16_t value = static_cast<std::int16_t>(variable_value(d, variable, format));
     auto word = static_cast<std::uint16_t>(value);
     switch (format) {
         case '\0':
         case '0':
-        case 'A': output_text(decimal(value, 0).c_str()); return true;
+        case 'A': output_text(d, decimal(value, 0).c_str()); return true;
         case '1':
         case '2':
         case '3':
         case '4':
-        case '5': output_text(decimal(value, format - '0').c_str()); return true;
+        case '5': output_text(d, decimal(value, format - '0').c_str()); return true;
         case 'B':
             if (word > 255) return false;
-            output_byte(static_cast<std::uint8_t>(word));
+            output_byte(d, static_cast<std::uint8_t>(word));
             return true;
-        case 'C': output_byte(static_cast<std::uint8_t>(variable)); return true;
+        case 'C': output_byte(d, static_cast<std::uint8_t>(variable)); return true;
         case 'H':
-            output_byte(static_cast<std::uint8_t>(word >> 8));
-            output_byte(static_cast<std::uint8_t>(word));
+            output_byte(d, static_cast<std::uint8_t>(word >> 8));
+            output_byte(d, static_cast<std::uint8_t>(word));
             return true;
         case 'L':
-            output_byte(static_cast<std::uint8_t>(word));
-            output_byte(static_cast<std::uint8_t>(word >> 8));
+            output_byte(d, static_cast<std::uint8_t>(word));
+            output_byte(d, static_cast<std::uint8_t>(word >> 8));
             return true;
         default: return false;
     }
@@ -204,14 +198,14 @@ bool expand_placeholder(std::string_view inside, int depth) {
 
 // Sends the string of a slot up to its 0xFF end (or the end of the string
 // area); false at an unusable placeholder.
-bool send_string(int slot, int depth) {
+bool send_string(PrinterDriver& d, int slot, int depth) {
     if (depth > MAX_STRING_NESTING) return false;
     std::size_t at = d.record.string_offsets[slot];
     const std::uint8_t* area = d.record.strings;
     if (at >= STRING_AREA_SIZE) return false;
     while (at < STRING_AREA_SIZE && area[at] != CONTROL_STRING_END) {
         if (area[at] != '<') {
-            output_byte(area[at++]);
+            output_byte(d, area[at++]);
             continue;
         }
         std::size_t close = at + 1;
@@ -219,7 +213,7 @@ bool send_string(int slot, int depth) {
         // At most 7 characters between the brackets, and a ">" before the end.
         if (close >= STRING_AREA_SIZE || area[close] != '>' || close - at - 1 > 7) return false;
         std::string_view inside(reinterpret_cast<const char*>(area + at + 1), close - at - 1);
-        if (!expand_placeholder(inside, depth)) return false;
+        if (!expand_placeholder(d, inside, depth)) return false;
         at = close + 1;
     }
     return true;
@@ -228,7 +222,7 @@ bool send_string(int slot, int depth) {
 int graphics_pixel(int x, int y) { return get_pixel(x, y); }
 
 // The whole screen of the pixel source: the region, its printer dots, the engine.
-bool print_region_of_source() {
+bool print_region_of_source(PrinterDriver& d) {
     d.x0 = 0;
     d.y0 = 0;
     d.x1 = d.screen.max_x;
@@ -241,7 +235,7 @@ bool print_region_of_source() {
     d.px1 = mul_div_round(d.x1, d.x_scale, 1000);
     d.py0 = mul_div_round(d.y0, d.y_scale, 1000);
     d.py1 = mul_div_round(d.y1, d.y_scale, 1000);
-    return run_raster_engine();
+    return run_raster_engine(d);
 }
 
 }  // namespace
@@ -271,15 +265,10 @@ int serial_port_code(int line_status) {
     return PORT_READY;
 }
 
-void use_memory_definitions(const PrinterDefinition* records, int count) {
-    d.table = records;
-    d.table_count = records ? count : 0;
-}
-
-bool open_printer(std::string_view name, int record) {
-    if (!begin_open(record)) return false;
+bool open_printer(PrinterDriver& d, std::string_view name, int record) {
+    if (!begin_open(d, record)) return false;
     d.port = look_up_port(name);
-    int code = wait_while_busy();
+    int code = wait_while_busy(d);
     if (code != PORT_READY) {
         d.status = static_cast<DriverStatus>(STATUS_PORT_ERROR + code);
         return false;
@@ -291,32 +280,20 @@ bool open_printer(std::string_view name, int record) {
     }
     d.sink = PrinterSink{};
     d.sink.fd = fd;
-    return start_output();
+    return start_output(d);
 }
 
-bool open_printer_memory(std::vector<std::uint8_t>& bytes, int record, PortName as_port, std::size_t limit) {
-    if (!begin_open(record)) return false;
+bool open_printer_memory(PrinterDriver& d, std::vector<std::uint8_t>& bytes, int record, PortName as_port,
+                         std::size_t limit) {
+    if (!begin_open(d, record)) return false;
     d.port = as_port;
     d.sink = PrinterSink{};
     d.sink.memory = &bytes;
     d.sink.memory_limit = limit;
-    return start_output();
+    return start_output(d);
 }
 
-void set_orientation(int orientation) { d.orientation = orientation; }
-
-void set_progress_callback(ProgressCallback callback) { d.progress = callback; }
-
-const PrinterDefinition& loaded_definition() { return d.record; }
-
-void set_scale(int x_scale, int y_scale) {
-    d.x_scale = std::clamp(x_scale, SCALE_MIN, SCALE_MAX);
-    d.y_scale = std::clamp(y_scale, SCALE_MIN, SCALE_MAX);
-}
-
-void set_pixel_source(const PixelSource& source) { d.screen = source; }
-
-bool print_screen_region() {
+bool print_screen_region(PrinterDriver& d, const PageRequest& page) {
     if (!d.loaded) {
         d.status = STATUS_NO_RECORD;
         return false;
@@ -325,49 +302,54 @@ bool print_screen_region() {
         d.status = STATUS_NOT_OPEN;
         return false;
     }
-    if (d.screen.pixel) return print_region_of_source();
+    d.orientation = page.orientation;
+    d.x_scale = std::clamp(page.x_scale, SCALE_MIN, SCALE_MAX);
+    d.y_scale = std::clamp(page.y_scale, SCALE_MIN, SCALE_MAX);
+    d.progress = page.progress;
+    d.screen = page.screen;
+    if (d.screen.pixel) return print_region_of_source(d);
     // Without a source of its own the driver reads the graphics screen, all of
     // it, whatever viewport the caller had set.
     const ViewportSettings viewport = get_viewport_settings();
     set_viewport(0, 0, get_max_x(), get_max_y(), true);
     d.screen = PixelSource{graphics_pixel, get_max_x(), get_max_y(), graphics_screen.pixels.data()};
-    bool printed = print_region_of_source();
+    bool printed = print_region_of_source(d);
     d.screen = PixelSource{};
     set_viewport(viewport.left, viewport.top, viewport.right, viewport.bottom, viewport.clip);
     return printed;
 }
 
-bool close_printer(bool page_end) {
+bool close_printer(PrinterDriver& d, bool page_end) {
     if (!d.open) {
         d.status = STATUS_NOT_OPEN;
         return false;
     }
-    if (page_end) send_control_string(PAGE_END);
-    bool sent = send_control_string(CLOSE_STRING);
-    flush_output();
-    close_sink();
+    if (page_end) send_control_string(d, PAGE_END);
+    bool sent = send_control_string(d, CLOSE_STRING);
+    flush_output(d);
+    close_sink(d);
     return sent;
 }
 
-bool send_control_string(int slot) {
+bool send_control_string(PrinterDriver& d, int slot) {
     if (slot < 0 || slot >= CONTROL_STRING_COUNT || !d.loaded) {
         d.status = STATUS_BAD_VALUE;
         return false;
     }
-    if (!send_string(slot, 0)) {
+    if (!send_string(d, slot, 0)) {
         d.status = STATUS_BAD_VALUE;
         return false;
     }
     return d.status == STATUS_OK;
 }
 
-void output_byte(std::uint8_t byte) {
+void output_byte(PrinterDriver& d, std::uint8_t byte) {
     if (!d.open) return;
     d.buffer[d.buffered++] = byte;
-    if (d.buffered == d.block) flush_output();
+    if (d.buffered == d.block) flush_output(d);
 }
 
-void output_bytes(const std::uint8_t* bytes, std::size_t count) {
+void output_bytes(PrinterDriver& d, const std::uint8_t* bytes, std::size_t count) {
     if (!d.open) return;
     while (count > 0) {
         std::size_t take = std::min(count, d.block - d.buffered);
@@ -375,12 +357,11 @@ void output_bytes(const std::uint8_t* bytes, std::size_t count) {
         d.buffered += take;
         bytes += take;
         count -= take;
-        if (d.buffered == d.block) flush_output();
+        if (d.buffered == d.block) flush_output(d);
     }
 }
 
-std::uint8_t transform_data_byte(std::uint8_t byte) {
-    const PrinterDefinition& r = d.record;
+std::uint8_t transform_data_byte(const PrinterDefinition& r, std::uint8_t byte) {
     unsigned value = byte;
     value = r.shift_bits >= 8 ? 0 : (value << r.shift_bits) & 0xFF;
     if (r.reverse_bits) {
@@ -395,20 +376,20 @@ std::uint8_t transform_data_byte(std::uint8_t byte) {
     return static_cast<std::uint8_t>(value);
 }
 
-void output_data_byte(std::uint8_t byte) {
+void output_data_byte(PrinterDriver& d, std::uint8_t byte) {
     if (d.transform) {
-        byte = transform_data_byte(byte);
-        if (d.record.double_byte && byte == d.record.double_byte) output_byte(byte);
+        byte = transform_data_byte(d.record, byte);
+        if (d.record.double_byte && byte == d.record.double_byte) output_byte(d, byte);
     }
-    output_byte(byte);
+    output_byte(d, byte);
 }
 
-bool flush_output() {
+bool flush_output(PrinterDriver& d) {
     if (d.buffered > 0) {
-        int code = wait_while_busy();
+        int code = wait_while_busy(d);
         if (code != PORT_READY) d.status = static_cast<DriverStatus>(STATUS_PORT_ERROR + code);
         // The bytes go out whatever the port said.
-        if (sink_write(d.buffer.data(), d.buffered) < d.buffered) {
+        if (sink_write(d, d.buffer.data(), d.buffered) < d.buffered) {
             d.status = d.port.kind == PortKind::Parallel ? static_cast<DriverStatus>(STATUS_PORT_ERROR + code)
                                                          : STATUS_SHORT_WRITE;
         }

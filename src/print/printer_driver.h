@@ -4,13 +4,15 @@
 // strings with their placeholders and runs the raster engine of the record.
 //
 // The driver reads the picture through a pixel source (the graphics screen
-// unless another is set, a small fake in tests) and writes through one sink
-// (a file, a device or memory).
+// unless the page names another, a small fake in tests) and writes through one
+// sink (a file, a device or memory). Its state is one PrinterDriver, which the
+// caller holds from the open to the close.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -60,7 +62,7 @@ constexpr int SCALE_MAX = 10000;
 
 // Called after every band with the number of the band just sent (from 1) and
 // the bands of the page; true asks for the page to be ended now.
-using ProgressCallback = bool (*)(int band, int total);
+using ProgressCallback = std::function<bool(int band, int total)>;
 
 // What the driver prints from: the colour of a screen pixel, and the largest
 // coordinates of the screen.
@@ -86,10 +88,22 @@ struct PrinterSink {
 
 constexpr std::size_t FILE_BLOCK_SIZE = 1 << 16;
 
-// The driver's single state.
+// One page to print: the screen it shows, how it lies on the paper and how
+// large, and who watches it print.
+struct PageRequest {
+    PixelSource screen;  // no pixel function: the graphics screen
+    int orientation = 0;  // 0 portrait, 1 landscape, 2 landscape turned the other way
+    int x_scale = 1000;   // thousandths of a printer dot per screen pixel, each kept within 100..10000
+    int y_scale = 1000;
+    ProgressCallback progress;  // empty: none
+};
+
+// The state of one printer from its open to its close.
 struct PrinterDriver {
-    const PrinterDefinition* table = nullptr;  // the device table
-    int table_count = 0;
+    // The records that the open calls load from (record numbers count from 1).
+    explicit PrinterDriver(std::span<const PrinterDefinition> records = {}) : table(records) {}
+
+    std::span<const PrinterDefinition> table;
     PrinterDefinition record{};  // the loaded record
     bool loaded = false;
     int data_bytes = 0;     // per column
@@ -110,9 +124,13 @@ struct PrinterDriver {
     std::uint8_t (*parallel_status)(int number) = bios_printer_status;
     int (*serial_status)(int number) = bios_serial_status;
 
-    int orientation = 0;  // 0 portrait, 1 landscape, 2 landscape turned the other way
-    int x_scale = 1000;   // thousandths of a printer dot per screen pixel
+    // The page being printed, as its request gave it (the scales kept in range).
+    int orientation = 0;
+    int x_scale = 1000;
     int y_scale = 1000;
+    ProgressCallback progress;
+    PixelSource screen;
+
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;      // the screen region
     int px0 = 0, px1 = 0, py0 = 0, py1 = 0;  // the printer region
     int bands = 0;       // S
@@ -123,41 +141,29 @@ struct PrinterDriver {
     int step = 1;
     int plane_code = 0;  // Q
 
-    ProgressCallback progress = nullptr;
-    PixelSource screen;
     DriverStatus status = STATUS_OK;
 };
-extern PrinterDriver printer_driver;
 
 // a × b ÷ c in 32 bits, rounded half up; the result is 16-bit.
 int mul_div_round(int a, int b, int c);
 
-// The records that open_printer loads from (record numbers count from 1).
-void use_memory_definitions(const PrinterDefinition* records, int count);
-
-// Loads record `record`, checks the port (waiting while it is busy), creates
-// the output and sends the open string. False, with the output closed, when
-// any step fails.
-bool open_printer(std::string_view name, int record);
+// Loads record `record` of the driver's table, checks the port (waiting while
+// it is busy), creates the output and sends the open string. False, with the
+// output closed and the reason in driver.status, when any step fails.
+bool open_printer(PrinterDriver& driver, std::string_view name, int record);
 
 // The same into memory: `as_port` pretends the bytes go to that port.
-bool open_printer_memory(std::vector<std::uint8_t>& bytes, int record, PortName as_port = {},
+bool open_printer_memory(PrinterDriver& driver, std::vector<std::uint8_t>& bytes, int record, PortName as_port = {},
                          std::size_t limit = SIZE_MAX);
 
-void set_orientation(int orientation);
-void set_progress_callback(ProgressCallback callback);  // null: none
-const PrinterDefinition& loaded_definition();
-void set_scale(int x_scale, int y_scale);  // each kept within 100..10000
-void set_pixel_source(const PixelSource& source);  // no pixel function: the graphics screen
-
-// Prints the whole screen of the pixel source (the graphics screen with the
-// viewport set to all of it); true when the engine finished or the progress
+// Prints the whole screen of the page's pixel source (the graphics screen with
+// the viewport set to all of it); true when the engine finished or the progress
 // callback ended the page.
-bool print_screen_region();
+bool print_screen_region(PrinterDriver& driver, const PageRequest& page);
 
 // Sends the page-end string when asked, then the close string, flushes and
 // closes; gives the result of sending the close string.
-bool close_printer(bool page_end);
+bool close_printer(PrinterDriver& driver, bool page_end);
 
 // ---- pieces the engines share, open for tests -----------------------------------
 
@@ -170,14 +176,14 @@ bool status_ends_page(DriverStatus status);
 
 // Sends a control string with its placeholders; false when a placeholder is
 // unusable (status 5) or the status is not 0 afterwards.
-bool send_control_string(int slot);
+bool send_control_string(PrinterDriver& driver, int slot);
 
 // One byte as it is (control strings, padding), and one graphics data byte
 // through the record's transform.
-void output_byte(std::uint8_t byte);
-void output_data_byte(std::uint8_t byte);
-void output_bytes(const std::uint8_t* bytes, std::size_t count);  // as they are, like output_byte
-std::uint8_t transform_data_byte(std::uint8_t byte);  // the transform alone (no doubling)
-bool flush_output();
+void output_byte(PrinterDriver& driver, std::uint8_t byte);
+void output_data_byte(PrinterDriver& driver, std::uint8_t byte);
+void output_bytes(PrinterDriver& driver, const std::uint8_t* bytes, std::size_t count);  // as they are, like output_byte
+std::uint8_t transform_data_byte(const PrinterDefinition& record, std::uint8_t byte);  // the transform alone (no doubling)
+bool flush_output(PrinterDriver& driver);
 
 }  // namespace navora

@@ -3,13 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "core/errors.h"
-#include "core/settings.h"
 #include "platform/dos_files.h"
 
 namespace navora {
-
-PrinterPickList printer_pick_list = nullptr;
 
 std::string printer_file_path() { return program_data_file(PRINTER_FILE_NAME); }
 
@@ -45,34 +41,33 @@ bool read_printer_record(std::FILE* file, int index, PrinterDefinition& record) 
     return true;
 }
 
-void select_printer() { select_printer_from(printer_file_path()); }
-
-void select_printer_from(const std::string& path) {
-    show_status("Hang on, Loading printer library...");
+bool choose_printer(const std::string& path, PrinterPickList pick, PrinterDefinition& printer, Interaction& ui) {
+    ui.status("Hang on, Loading printer library...");
     FilePtr file = dos_open_read(path);
     if (!file) {
-        report_error(CANT_OPEN_PRINTER_FILE);
-        show_status("");
-        return;
+        ui.report(fail(CANT_OPEN_PRINTER_FILE));
+        ui.status("");
+        return false;
     }
-    PrinterList list = read_printer_names(file.get(), printer_name(program_settings.printer));
-    if (list.out_of_memory) report_error(NOT_ENOUGH_MEMORY);
-    show_status("");
-    if (list.names.empty()) return;
+    PrinterList list = read_printer_names(file.get(), printer_name(printer));
+    if (list.out_of_memory) ui.report(fail(NOT_ENOUGH_MEMORY));
+    ui.status("");
+    if (list.names.empty()) return false;
 
-    int choice = printer_pick_list ? printer_pick_list(list.names, list.preselected) : -1;
-    if (choice < 0 || choice >= static_cast<int>(list.names.size())) return;
+    int choice = pick(list.names, list.preselected);
+    if (choice < 0 || choice >= static_cast<int>(list.names.size())) return false;
 
-    show_status("Wait a sec... Finding printer data...");
-    // The settings change only when the whole record was read.
+    ui.status("Wait a sec... Finding printer data...");
+    // The printer changes only when the whole record was read.
     PrinterDefinition chosen;
-    if (read_printer_record(file.get(), choice, chosen)) {
-        program_settings.printer = chosen;
-        changes_made = true;
+    const bool read = read_printer_record(file.get(), choice, chosen);
+    if (read) {
+        printer = chosen;
     } else {
-        report_error(CANT_OPEN_PRINTER_FILE);  // the file changed under the list: the printer stays
+        ui.report(fail(CANT_OPEN_PRINTER_FILE));  // the file changed under the list: the printer stays
     }
-    show_status("");
+    ui.status("");
+    return read;
 }
 
 }  // namespace navora

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/interaction.h"
 #include "core/printer_definition.h"
 
 namespace navora {
@@ -32,17 +33,17 @@ PrinterList read_printer_names(std::FILE* file, const std::string& current_name)
 // Reads record `index` (from 0); false when the file has no such whole record.
 bool read_printer_record(std::FILE* file, int index, PrinterDefinition& record);
 
-// The shell's pick list of printers: shows the names in a bordered window
-// (rows 4 to 24, columns 20 to 48, title " Available Printers ", " ESC Aborts "
-// in the bottom border) with `preselected` highlighted (-1: none), and gives the
-// chosen index or -1 for Esc. Installed by the menu shell.
+// The pick list of printers: shows the names with `preselected` highlighted
+// (-1: none), and gives the chosen index or -1 for Esc. The shell's is a
+// bordered window (rows 4 to 24, columns 20 to 48, title " Available Printers ",
+// " ESC Aborts " in the bottom border).
 using PrinterPickList = int (*)(const std::vector<std::string>& names, int preselected);
-extern PrinterPickList printer_pick_list;
 
-// Settings > Printer: lists the records of the printer file and copies the
-// chosen one over the settings' printer. Errors: the file cannot be opened (19),
-// memory runs out (21).
-void select_printer();
-void select_printer_from(const std::string& path);  // the same with another file
+// Settings > Printer: lists the records of the printer file at `path` through
+// `pick` and copies the chosen one over `printer`; true when it did. Failures
+// are reported through `ui` as they happen, and end the choice where the file
+// cannot be opened or read (19); when memory runs out (21) the names read so
+// far are still offered.
+bool choose_printer(const std::string& path, PrinterPickList pick, PrinterDefinition& printer, Interaction& ui);
 
 }  // namespace navora

@@ -150,8 +150,9 @@ int printer_list_window(const std::vector<std::string>& names, int preselected) 
 }  // namespace
 
 void pick_printer() {
-    printer_pick_list = printer_list_window;
-    select_printer();
+    if (choose_printer(printer_file_path(), printer_list_window, program_settings.printer, shell_interaction())) {
+        changes_made = true;
+    }
 }
 
 // ---- the colour menu ------------------------------------------------------------------

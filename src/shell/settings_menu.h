@@ -15,7 +15,7 @@ void pick_lpt_port();
 void pick_display_type();
 void pick_dxf_format();
 void pick_show_names();
-void pick_printer();   // select_printer over the shell's printer pick list
+void pick_printer();   // choose_printer over the shell's printer pick list
 void adjust_colors();
 void save_defaults();
 

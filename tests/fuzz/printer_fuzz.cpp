@@ -17,17 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t bytes[PRINTER_DEFINITION_SIZE] = {};
     std::copy(data, data + std::min(size, sizeof bytes), bytes);
     PrinterDefinition record = decode_printer_definition(bytes);
-    use_memory_definitions(&record, 1);
-    PixelSource screen;
-    screen.pixel = checkered;
-    screen.max_x = 47;
-    screen.max_y = 31;
-    set_pixel_source(screen);
-    set_orientation(size > PRINTER_DEFINITION_SIZE ? data[PRINTER_DEFINITION_SIZE] % 3 : 0);
+    PrinterDriver driver({&record, 1});
+    PageRequest page;
+    page.screen.pixel = checkered;
+    page.screen.max_x = 47;
+    page.screen.max_y = 31;
+    page.orientation = size > PRINTER_DEFINITION_SIZE ? data[PRINTER_DEFINITION_SIZE] % 3 : 0;
     std::vector<std::uint8_t> out;
-    if (open_printer_memory(out, 1, {}, 1 << 20)) {
-        print_screen_region();
-        close_printer(true);
+    if (open_printer_memory(driver, out, 1, {}, 1 << 20)) {
+        print_screen_region(driver, page);
+        close_printer(driver, true);
     }
     return 0;
 }

@@ -8,8 +8,6 @@
 
 #include <cstdlib>
 
-#include "app/program.h"
-#include "core/settings.h"
 #include "screen/graphics.h"
 #include "platform/printer_port.h"
 #include "print/print_screen.h"
@@ -38,12 +36,23 @@ TEST(PrinterDriverTest, MulDivRoundsHalfUpAndScalesAreClamped) {
     };
     for (const Case& c : cases) EXPECT_EQ(mul_div_round(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
 
-    set_scale(50, 20000);
-    EXPECT_EQ(printer_driver.x_scale, 100);
-    EXPECT_EQ(printer_driver.y_scale, 10000);
-    set_scale(1464, 878);
-    EXPECT_EQ(printer_driver.x_scale, 1464);
-    EXPECT_EQ(printer_driver.y_scale, 878);
+    const PrinterDefinition record = test_record('V', 8, 8, 8);
+    FakeScreen screen(1, 1);
+    struct Scales {
+        int x, y, kept_x, kept_y;
+    };
+    for (const Scales& scales : {Scales{50, 20000, 100, 10000}, Scales{1464, 878, 1464, 878}}) {
+        PrinterDriver driver({&record, 1});
+        Bytes sink;
+        ASSERT_TRUE(open_printer_memory(driver, sink, 1));
+        PageRequest page;
+        page.screen = test::fake_source(screen);
+        page.x_scale = scales.x;
+        page.y_scale = scales.y;
+        EXPECT_TRUE(print_screen_region(driver, page));
+        EXPECT_EQ(driver.x_scale, scales.kept_x);
+        EXPECT_EQ(driver.y_scale, scales.kept_y);
+    }
 }
 
 // Sends string 7 of a record whose band state is set as given; gives the bytes
@@ -61,16 +70,16 @@ Expansion expand(const std::string& text, char mode = 'V', int band_height = 8) 
     record.v_resolution = -72;
     test::set_strings(record, {"", "", "", "", "", "", "", text, "[8]", "<$8>", "<$10>"});
     Expansion result;
-    use_memory_definitions(&record, 1);
-    EXPECT_TRUE(open_printer_memory(result.bytes, 1));
-    printer_driver.bands = 53;
-    printer_driver.band = 52;
-    printer_driver.band_bytes = 300;
-    printer_driver.y_cursor = 17;
-    printer_driver.plane_code = '5';
-    result.sent = send_control_string(7);
-    result.status = printer_driver.status;
-    close_printer(false);
+    PrinterDriver driver({&record, 1});
+    EXPECT_TRUE(open_printer_memory(driver, result.bytes, 1));
+    driver.bands = 53;
+    driver.band = 52;
+    driver.band_bytes = 300;
+    driver.y_cursor = 17;
+    driver.plane_code = '5';
+    result.sent = send_control_string(driver, 7);
+    result.status = driver.status;
+    close_printer(driver, false);
     return result;
 }
 
@@ -162,11 +171,7 @@ TEST(DataByteTransformTest, ShiftReverseAddOrInThatOrder) {
         record.shift_bits = static_cast<std::uint8_t>(c.shift);
         record.or_mask = static_cast<std::uint8_t>(c.mask);
         record.add_value = static_cast<std::uint8_t>(c.add);
-        Bytes sink;
-        use_memory_definitions(&record, 1);
-        ASSERT_TRUE(open_printer_memory(sink, 1));
-        EXPECT_EQ(transform_data_byte(c.in), c.out) << int(c.in);
-        close_printer(false);
+        EXPECT_EQ(transform_data_byte(record, c.in), c.out) << int(c.in);
     }
 }
 
@@ -228,8 +233,8 @@ TEST(PrinterPortTest, PortsStandForDevicesOrFiles) {
     EXPECT_EQ(bios_printer_status(2), 0x90);  // a file, even one still to be made, is ready
 
     PrinterDefinition record = builtin_printer_definition();
-    use_memory_definitions(&record, 1);
-    ASSERT_TRUE(open_printer("lpt2", 1));
+    PrinterDriver driver({&record, 1});
+    ASSERT_TRUE(open_printer(driver, "lpt2", 1));
     // While the port is open its status comes through the open output: a
     // printer device would refuse a second opener and look busy.
     struct stat device;
@@ -237,7 +242,7 @@ TEST(PrinterPortTest, PortsStandForDevicesOrFiles) {
         ::unsetenv("NAVORA_LPT2");
         EXPECT_EQ(bios_printer_status(2), 0x90);
     }
-    EXPECT_TRUE(close_printer(true));
+    EXPECT_TRUE(close_printer(driver, true));
     EXPECT_EQ(test::read_file(file), (Bytes{0x1B, 0x40, 0x0C}));
     ::unsetenv("NAVORA_LPT2");
 
@@ -245,8 +250,8 @@ TEST(PrinterPortTest, PortsStandForDevicesOrFiles) {
     if (::stat("/dev/lp2", &info) != 0) {
         ::unsetenv("NAVORA_LPT3");
         EXPECT_EQ(bios_printer_status(3), 0x00);
-        EXPECT_FALSE(open_printer("LPT3", 1));
-        EXPECT_EQ(printer_driver.status, STATUS_NO_PRINTER);
+        EXPECT_FALSE(open_printer(driver, "LPT3", 1));
+        EXPECT_EQ(driver.status, STATUS_NO_PRINTER);
         EXPECT_FALSE(bios_printer_available(2));
         bios_printer_release(2);
     }
@@ -256,7 +261,7 @@ TEST(OpenPrinterTest, FailuresLeaveTheOutputClosed) {
     ScratchDir dir;
     PrinterDefinition records[2] = {builtin_printer_definition(), builtin_printer_definition()};
     records[1].bits_per_byte = 0;  // outside the format
-    use_memory_definitions(records, 2);
+    PrinterDriver driver(records);
     struct Case {
         const char* what;
         std::string name;
@@ -271,34 +276,29 @@ TEST(OpenPrinterTest, FailuresLeaveTheOutputClosed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(open_printer(c.name, c.record));
-        EXPECT_EQ(printer_driver.status, c.status);
-        EXPECT_FALSE(printer_driver.open);
+        EXPECT_FALSE(open_printer(driver, c.name, c.record));
+        EXPECT_EQ(driver.status, c.status);
+        EXPECT_FALSE(driver.open);
     }
 
     // An open string with an unusable placeholder: the output is closed again.
     test::set_strings(records[0], {"\x1B@<WX>"});
-    EXPECT_FALSE(open_printer((dir / "b.prn").string(), 1));
-    EXPECT_EQ(printer_driver.status, STATUS_BAD_VALUE);
-    EXPECT_FALSE(printer_driver.open);
+    EXPECT_FALSE(open_printer(driver, (dir / "b.prn").string(), 1));
+    EXPECT_EQ(driver.status, STATUS_BAD_VALUE);
+    EXPECT_FALSE(driver.open);
 
-    EXPECT_FALSE(print_screen_region());
-    EXPECT_EQ(printer_driver.status, STATUS_NOT_OPEN);
-    printer_driver.loaded = false;
-    EXPECT_FALSE(print_screen_region());
-    EXPECT_EQ(printer_driver.status, STATUS_NO_RECORD);
+    EXPECT_FALSE(print_screen_region(driver, PageRequest{}));
+    EXPECT_EQ(driver.status, STATUS_NOT_OPEN);
+    driver.loaded = false;
+    EXPECT_FALSE(print_screen_region(driver, PageRequest{}));
+    EXPECT_EQ(driver.status, STATUS_NO_RECORD);
 }
 
 // Stand-ins for the BIOS port services.
 std::uint8_t fake_parallel_byte = 0x90;
 std::uint8_t fake_parallel(int) { return fake_parallel_byte; }
 struct FakePorts {
-    FakePorts() { printer_driver.parallel_status = fake_parallel; }
-    ~FakePorts() {
-        printer_driver.parallel_status = bios_printer_status;
-        printer_driver.busy_timeout = BUSY_TIMEOUT_TICKS;
-        fake_parallel_byte = 0x90;
-    }
+    ~FakePorts() { fake_parallel_byte = 0x90; }
 };
 
 std::vector<std::pair<int, int>> progress_calls;
@@ -326,18 +326,18 @@ BandLoopRun print_dotted(std::size_t limit, PortName as_port = {}) {
     record = builtin_printer_definition();
     static FakeScreen screen = dotted_screen();
     BandLoopRun run;
-    use_memory_definitions(&record, 1);
-    EXPECT_TRUE(open_printer_memory(run.bytes, 1, as_port, limit));
-    set_orientation(0);
-    set_scale(1464, 878);
-    test::use_fake_screen(screen);
+    PrinterDriver driver({&record, 1});
+    driver.parallel_status = fake_parallel;
+    EXPECT_TRUE(open_printer_memory(driver, run.bytes, 1, as_port, limit));
     progress_calls.clear();
-    set_progress_callback(record_progress);
-    run.printed = print_screen_region();
-    run.status = printer_driver.status;
-    set_progress_callback(nullptr);
-    close_printer(true);
-    set_pixel_source(PixelSource{});
+    PageRequest page;
+    page.screen = test::fake_source(screen);
+    page.x_scale = 1464;
+    page.y_scale = 878;
+    page.progress = record_progress;
+    run.printed = print_screen_region(driver, page);
+    run.status = driver.status;
+    close_printer(driver, true);
     return run;
 }
 
@@ -371,24 +371,26 @@ TEST(PrinterBandLoopTest, ShortWritesAndPortErrorsEndThePageAfterTheCurrentBand)
     fake_parallel_byte = 0x90;
     static PrinterDefinition record = builtin_printer_definition();
     Bytes bytes;
-    use_memory_definitions(&record, 1);
-    ASSERT_TRUE(open_printer_memory(bytes, 1, {PortKind::Parallel, 1}));
+    PrinterDriver driver({&record, 1});
+    driver.parallel_status = fake_parallel;
+    ASSERT_TRUE(open_printer_memory(driver, bytes, 1, {PortKind::Parallel, 1}));
     fake_parallel_byte = 0xB0;
     static FakeScreen screen = dotted_screen();
-    test::use_fake_screen(screen);
-    set_scale(1464, 878);
-    EXPECT_FALSE(print_screen_region());
-    EXPECT_EQ(printer_driver.status, STATUS_OUT_OF_PAPER);
+    PageRequest page;
+    page.screen = test::fake_source(screen);
+    page.x_scale = 1464;
+    page.y_scale = 878;
+    EXPECT_FALSE(print_screen_region(driver, page));
+    EXPECT_EQ(driver.status, STATUS_OUT_OF_PAPER);
     EXPECT_EQ(bytes.size(), 512u);  // the block flushed during band 1
-    EXPECT_FALSE(close_printer(true));
-    set_pixel_source(PixelSource{});
+    EXPECT_FALSE(close_printer(driver, true));
     EXPECT_EQ(bytes.size(), 2u + 1 + 3 + 942 + 1);  // band 1 whole, no graphics end; page end
 
     // A port still busy after the time-out cannot be opened.
     fake_parallel_byte = 0x10;
-    printer_driver.busy_timeout = 2;
-    EXPECT_FALSE(open_printer("LPT1", 1));
-    EXPECT_EQ(printer_driver.status, STATUS_NOT_READY);
+    driver.busy_timeout = 2;
+    EXPECT_FALSE(open_printer(driver, "LPT1", 1));
+    EXPECT_EQ(driver.status, STATUS_NOT_READY);
 }
 
 TEST(PrinterBandLoopTest, YCursorStepsByTheRecordsUnits) {
@@ -425,14 +427,10 @@ TEST(PrintGraphicsScreenTest, PortChoiceTwoReplacesTheCaptureFileFromTheWholeScr
     line(0, 0, 639, 0);                     // the top row lit, nothing else
     set_viewport(100, 100, 200, 200, true);  // the printer reads the whole screen all the same
     const std::vector<std::uint8_t> shown = graphics_screen.pixels;
-    const PrinterDefinition printer = program_settings.printer;
-    program_settings.printer = builtin_printer_definition();
-    page_orientation = 0;
 
-    EXPECT_TRUE(print_graphics_screen(2));
+    EXPECT_TRUE(print_graphics_screen({builtin_printer_definition(), 2, false, 15}));
     EXPECT_EQ(graphics_screen.pixels, shown);  // the progress box is gone
     close_graph();
-    program_settings.printer = printer;
 
     // Band 1 carries row 0 on its first pin in all 936 columns; the 52 bands
     // below it are blank and two columns long.

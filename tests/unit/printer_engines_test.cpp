@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "print/printer_driver.h"
-#include "print/raster_engines.h"
+#include "print/raster_page.h"
 #include "unit/printer_fixture.h"
 
 namespace navora {
@@ -62,9 +62,8 @@ TEST(ColumnsEngineTest, LandscapeRunsUpTheScreenFromTheBottom) {
     result = print_fake(test_record('V', 8, 8, 8), lower, 1000, 1000, 1);
     // The line stops one row above the first dot: rows 9 down to 4.
     EXPECT_EQ(result.bytes, joined({bytes_of("O"), CR, bytes_of("GS6|"), {0, 0, 0, 0, 0x40, 0}, bytes_of("eEPK")}));
-    test::use_fake_screen(lower);
-    EXPECT_EQ(trim_top(0, 5), 4);
-    set_pixel_source(PixelSource{});
+    const raster::Picture picture(test::fake_source(lower), 0, 0, 5, 9);
+    EXPECT_EQ(raster::trim_top(picture, 0, 5), 4);
 }
 
 TEST(ColumnsEngineTest, DataBytesPaddingAndPartialBytesPerColumn) {

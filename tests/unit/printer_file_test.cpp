@@ -6,9 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "core/errors.h"
-#include "app/program.h"
-#include "core/settings.h"
+#include "core/interaction.h"
 #include "platform/dos_files.h"
 #include "print/printer_file.h"
 #include "support/test_support.h"
@@ -46,29 +44,21 @@ int fake_pick_list(const std::vector<std::string>& names, int preselected) {
     return answer;
 }
 
-std::vector<std::string> error_boxes;
-void fake_error_box(const std::string& line) { error_boxes.push_back(line); }
+// The shell's windows, played by the test: the error boxes it would show.
+struct RecordingInteraction : QuietInteraction {
+    std::vector<std::string> error_boxes;
+    void report(const Failure& failure) override { error_boxes.push_back(error_line(failure)); }
+};
 
-// Runs select_printer as the menu shell would, the settings put back afterwards.
+// Runs choose_printer as the menu shell would.
 struct ShellSelection {
-    ProgramSettings saved = program_settings;
-    bool saved_changes = changes_made;
+    PrinterDefinition printer = builtin_printer_definition();
+    RecordingInteraction ui;
     ShellSelection() {
-        menu_mode = true;
-        shell_reporting.error_box = fake_error_box;
-        printer_pick_list = fake_pick_list;
         listed.clear();
-        error_boxes.clear();
         highlighted = -2;
-        changes_made = false;
     }
-    ~ShellSelection() {
-        menu_mode = false;
-        shell_reporting.error_box = nullptr;
-        printer_pick_list = nullptr;
-        program_settings = saved;
-        changes_made = saved_changes;
-    }
+    bool choose(const std::string& path) { return choose_printer(path, fake_pick_list, printer, ui); }
 };
 
 TEST(PrinterFileTest, WholeRecordsOnlyAndTheLastEqualNameIsPreselected) {
@@ -101,43 +91,37 @@ TEST(PrinterFileTest, ChoosingCopiesTheRecordAndMarksTheSettingsChanged) {
 
     ShellSelection shell;
     answer = 1;
-    select_printer_from(path);
+    EXPECT_TRUE(shell.choose(path));
     EXPECT_EQ(listed, (std::vector<std::string>{"Epson FX-85", "Laser"}));
     EXPECT_EQ(highlighted, 0);
-    EXPECT_EQ(printer_name(program_settings.printer), "Laser");
-    EXPECT_EQ(program_settings.printer.raster_mode, 'P');
-    EXPECT_TRUE(changes_made);
+    EXPECT_EQ(printer_name(shell.printer), "Laser");
+    EXPECT_EQ(shell.printer.raster_mode, 'P');
 
     // The current record chosen again is still read and marks a change; Esc keeps it.
-    changes_made = false;
-    program_settings.printer.raster_mode = 'X';
-    select_printer_from(path);
+    shell.printer.raster_mode = 'X';
+    EXPECT_TRUE(shell.choose(path));
     EXPECT_EQ(highlighted, 1);
-    EXPECT_EQ(program_settings.printer.raster_mode, 'P');
-    EXPECT_TRUE(changes_made);
-    changes_made = false;
+    EXPECT_EQ(shell.printer.raster_mode, 'P');
     answer = -1;
-    program_settings.printer.raster_mode = 'X';
-    select_printer_from(path);
-    EXPECT_EQ(program_settings.printer.raster_mode, 'X');
-    EXPECT_FALSE(changes_made);
-    EXPECT_TRUE(error_boxes.empty());
+    shell.printer.raster_mode = 'X';
+    EXPECT_FALSE(shell.choose(path));
+    EXPECT_EQ(shell.printer.raster_mode, 'X');
+    EXPECT_TRUE(shell.ui.error_boxes.empty());
 }
 
 TEST(PrinterFileTest, MissingOrEmptyFileKeepsThePrinter) {
     ScratchDir dir;
     ShellSelection shell;
     answer = 0;
-    select_printer_from((dir / "NAVORA.PDL").string());
-    EXPECT_EQ(error_boxes, (std::vector<std::string>{"Error: Can't open printer definition file: NAVORA.PDL."}));
+    EXPECT_FALSE(shell.choose((dir / "NAVORA.PDL").string()));
+    EXPECT_EQ(shell.ui.error_boxes, (std::vector<std::string>{"Error: Can't open printer definition file: NAVORA.PDL."}));
     EXPECT_TRUE(listed.empty());
 
     test::write_file(dir / "short.pdl", std::vector<std::uint8_t>(443, 0x41));
-    select_printer_from((dir / "short.pdl").string());
+    EXPECT_FALSE(shell.choose((dir / "short.pdl").string()));
     EXPECT_TRUE(listed.empty());  // no pick list at all
-    EXPECT_EQ(error_boxes.size(), 1u);
-    EXPECT_EQ(printer_name(program_settings.printer), "Epson FX-85");
-    EXPECT_FALSE(changes_made);
+    EXPECT_EQ(shell.ui.error_boxes.size(), 1u);
+    EXPECT_EQ(printer_name(shell.printer), "Epson FX-85");
 }
 
 TEST(PrinterFileTest, TheShippedFileHoldsWorkingRecordsOfEveryKind) {

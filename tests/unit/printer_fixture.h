@@ -31,13 +31,13 @@ inline const FakeScreen* current_fake_screen = nullptr;
 
 inline int fake_pixel(int x, int y) { return current_fake_screen->get(x, y); }
 
-inline void use_fake_screen(const FakeScreen& screen) {
+inline PixelSource fake_source(const FakeScreen& screen) {
     current_fake_screen = &screen;
     PixelSource source;
     source.pixel = fake_pixel;
     source.max_x = screen.width - 1;
     source.max_y = screen.height - 1;
-    set_pixel_source(source);
+    return source;
 }
 
 // Control strings by slot; the rest of the record as given.
@@ -87,16 +87,16 @@ struct PrintResult {
 inline PrintResult print_fake(const PrinterDefinition& record, const FakeScreen& screen, int x_scale = 1000,
                               int y_scale = 1000, int orientation = 0) {
     PrintResult result;
-    use_memory_definitions(&record, 1);
-    EXPECT_TRUE(open_printer_memory(result.bytes, 1));
-    set_orientation(orientation);
-    set_progress_callback(nullptr);
-    set_scale(x_scale, y_scale);
-    use_fake_screen(screen);
-    result.printed = print_screen_region();
-    result.status = printer_driver.status;
-    close_printer(true);
-    set_pixel_source(PixelSource{});  // the screen is the test's; later prints read the graphics screen
+    PrinterDriver driver({&record, 1});
+    EXPECT_TRUE(open_printer_memory(driver, result.bytes, 1));
+    PageRequest page;
+    page.screen = fake_source(screen);
+    page.orientation = orientation;
+    page.x_scale = x_scale;
+    page.y_scale = y_scale;
+    result.printed = print_screen_region(driver, page);
+    result.status = driver.status;
+    close_printer(driver, true);
     return result;
 }
 
