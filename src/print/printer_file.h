@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ bool read_printer_record(std::FILE* file, int index, PrinterDefinition& record);
 // (rows 4 to 24, columns 20 to 48, title " Available Printers ", " ESC Aborts "
 // in the bottom border) with `preselected` highlighted (-1: none), and gives the
 // chosen index or -1 for Esc. Installed by the menu shell.
-using PrinterPickList = int (*)(const std::vector<std::string>& names, int preselected);
+using PrinterPickList = std::function<int(const std::vector<std::string>& names, int preselected)>;
 extern PrinterPickList printer_pick_list;
 
 // Settings > Printer: lists the records of the printer file and copies the

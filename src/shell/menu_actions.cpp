@@ -38,69 +38,69 @@ void close_status() { show_status(""); }
 
 // After Delete Entry and Remove Entry, failed or not: the entry is gone or
 // no longer to be trusted, so nothing stays selected.
-void forget_entry() {
+void forget_entry(Shell& shell) {
     selected_entry = NONE_SELECTED;
-    refresh_menu_states();
-    show_current_settings();
+    refresh_menu_states(shell);
+    show_current_settings(shell);
 }
 
 }  // namespace
 
 // ---- library operations -------------------------------------------------------
 
-void add_slide_action() {
+void add_slide_action(Shell&) {
     fill_slots({"A", library_operand(), slide_operand()}, 4);
     add_slides();
     close_status();
 }
 
-void update_entry_action() {
+void update_entry_action(Shell&) {
     // The slide goes in with its extension: update forces ".SLD" on it anyway.
     fill_slots({"U", library_operand(), selected_slide}, 4);
     update_entry();
     close_status();
 }
 
-void delete_entry_action() {
+void delete_entry_action(Shell& shell) {
     fill_slots({"D", library_operand(), selected_entry}, 4);
     delete_entry();
     close_status();
-    forget_entry();
+    forget_entry(shell);
 }
 
-void extract_entry_action() {
+void extract_entry_action(Shell&) {
     fill_slots({"E", library_operand(), selected_entry}, 4);
     extract_entries();
     close_status();
 }
 
-void remove_entry_action() {
+void remove_entry_action(Shell& shell) {
     // The shell runs the two steps itself, with the letter of the first. A
     // declined overwrite is no failure: the entry is still deleted.
     fill_slots({"E", library_operand(), selected_entry}, 4);
     extract_entries();
     if (!error_reported) delete_entry();
     close_status();
-    forget_entry();
+    forget_entry(shell);
 }
 
-void explode_library_action() {
+void explode_library_action(Shell&) {
     fill_slots({"X", library_operand()}, 3);
     extract_entries();
     close_status();
 }
 
-void merge_libraries_action() {
+void merge_libraries_action(Shell& shell) {
     std::string typed;
-    if (!read_line_window("Library to merge in: ", 79, typed)) return;
+    if (!shell.windows.read_line("Library to merge in: ", 79, typed)) return;
     fill_slots({"M", library_operand(), typed}, 4);
     merge_libraries();
     close_status();
 }
 
-void create_library_action() {
+void create_library_action(Shell& shell) {
     std::string typed;
-    if (!read_line_window("Library to create: ", 79, typed)) return;
+    if (!shell.windows.read_line("Library to create: ", 79, typed)) return;
     fill_slots({"I", strip_extension(typed), slide_operand()}, 4);
     create_library();
     close_status();
@@ -127,11 +127,11 @@ NamesRead read_entry_names(const std::string& library, std::vector<std::string>&
     return NamesRead::Done;
 }
 
-bool entry_names_or_message(const std::string& library, std::vector<std::string>& names) {
+bool entry_names_or_message(ShellWindows& windows, const std::string& library, std::vector<std::string>& names) {
     switch (read_entry_names(library, names)) {
         case NamesRead::Done: return true;
-        case NamesRead::CantOpen: message_box("Can't open library!"); return false;
-        case NamesRead::NoMemory: message_box("Not enough memory!"); return false;
+        case NamesRead::CantOpen: windows.message_box("Can't open library!"); return false;
+        case NamesRead::NoMemory: windows.message_box("Not enough memory!"); return false;
     }
     return false;
 }
@@ -158,12 +158,12 @@ namespace {
 
 constexpr int PRINTER_DEVICE = 0;  // the DOS printer device is LPT1
 
-void print_listing() {
+void print_listing(ShellWindows& windows) {
     show_status("Printing...");
     std::vector<std::string> names;
     if (read_entry_names(selected_library, names) == NamesRead::CantOpen) {
         close_status();
-        message_box("Can't open library!");
+        windows.message_box("Can't open library!");
         return;
     }
     std::string text = library_listing_text(selected_library, names);
@@ -182,18 +182,18 @@ void print_listing() {
     if (!printed) report_error(CANT_WRITE_FILE, "LPT1");
 }
 
-void show_listing() {
+void show_listing(ShellWindows& windows) {
     std::vector<std::string> names;
-    if (!entry_names_or_message(selected_library, names)) return;
-    shell_pick_list(4, 8, 16, 72, names, 0, selected_library);
+    if (!entry_names_or_message(windows, selected_library, names)) return;
+    windows.pick_list(4, 8, 16, 72, names, 0, selected_library);
 }
 
 }  // namespace
 
-void list_library_action() {
-    int choice = shell_pick_list(11, 38, 14, 51, {"To Printer", "To Screen"}, 0);
-    if (choice == 0) print_listing();
-    if (choice == 1) show_listing();
+void list_library_action(Shell& shell) {
+    int choice = shell.windows.pick_list(11, 38, 14, 51, {"To Printer", "To Screen"}, 0);
+    if (choice == 0) print_listing(shell.windows);
+    if (choice == 1) show_listing(shell.windows);
 }
 
 // ---- graphics operations ----------------------------------------------------------
@@ -202,9 +202,9 @@ namespace {
 
 // Runs a display operation with the text screen saved and the help key off;
 // entry_mode and print_after_display are 0 again afterwards.
-void run_on_graphics_screen(void (*operation)(), bool on_entry, bool print) {
-    if (!leave_text_screen()) {
-        message_box("Not Enough Memory!");
+void run_on_graphics_screen(ShellWindows& windows, void (*operation)(), bool on_entry, bool print) {
+    if (!windows.leave_text_screen()) {
+        windows.message_box("Not Enough Memory!");
         return;
     }
     entry_mode = on_entry;
@@ -213,35 +213,35 @@ void run_on_graphics_screen(void (*operation)(), bool on_entry, bool print) {
     if (graphics_is_open()) close_graph();  // whatever way the operation ended
     if (print) print_after_display = 0;
     entry_mode = false;
-    return_to_text_screen();
+    windows.return_to_text_screen();
     close_status();
 }
 
 }  // namespace
 
-void browse_library_action() {
+void browse_library_action(Shell& shell) {
     fill_slots({"F", library_operand(), "", "-"}, 3);
-    run_on_graphics_screen(flip_library, true, false);
+    run_on_graphics_screen(shell.windows, flip_library, true, false);
 }
 
-void show_slide_action() {
+void show_slide_action(Shell& shell) {
     fill_slots({"G", slide_operand(), ""}, 3);
-    run_on_graphics_screen(gyroview, false, false);
+    run_on_graphics_screen(shell.windows, gyroview, false, false);
 }
 
-void view_entry_action() {
+void view_entry_action(Shell& shell) {
     fill_slots({"G", library_operand(), selected_entry, ""}, 3);
-    run_on_graphics_screen(gyroview, true, false);
+    run_on_graphics_screen(shell.windows, gyroview, true, false);
 }
 
-void print_slide_action() {
+void print_slide_action(Shell& shell) {
     fill_slots({"O", slide_operand(), "-"}, 3);
-    run_on_graphics_screen(show_slide, false, false);
+    run_on_graphics_screen(shell.windows, show_slide, false, false);
 }
 
-void print_entry_action() {
+void print_entry_action(Shell& shell) {
     fill_slots({"O", library_operand(), selected_entry, "", "-", ""}, 4);
-    run_on_graphics_screen(show_slide, true, true);
+    run_on_graphics_screen(shell.windows, show_slide, true, true);
 }
 
 // ---- converters ------------------------------------------------------------------
@@ -285,11 +285,11 @@ void convert_entry(const char* letter, const char* status, void (*writer)()) {
 
 }  // namespace
 
-void slide_to_dxf_action() { convert_slide("C", "Generating DXF File...", write_dxf); }
-void slide_to_hpgl_action() { convert_slide("H", "Generating HPGL File...", write_hpgl); }
-void entry_to_dxf_action() { convert_entry("C", "Generating DXF File...", write_dxf); }
-void entry_to_hpgl_action() { convert_entry("H", "Generating HPGL File...", write_hpgl); }
-void slide_to_new_format_action() { convert_slide("+", nullptr, convert_slide_format); }
-void slide_to_old_format_action() { convert_slide("-", nullptr, convert_slide_format); }
+void slide_to_dxf_action(Shell&) { convert_slide("C", "Generating DXF File...", write_dxf); }
+void slide_to_hpgl_action(Shell&) { convert_slide("H", "Generating HPGL File...", write_hpgl); }
+void entry_to_dxf_action(Shell&) { convert_entry("C", "Generating DXF File...", write_dxf); }
+void entry_to_hpgl_action(Shell&) { convert_entry("H", "Generating HPGL File...", write_hpgl); }
+void slide_to_new_format_action(Shell&) { convert_slide("+", nullptr, convert_slide_format); }
+void slide_to_old_format_action(Shell&) { convert_slide("-", nullptr, convert_slide_format); }
 
 }  // namespace navora
