@@ -62,22 +62,12 @@ void close_library(Shell& shell);
 void select_library_entry(Shell& shell);
 void confirm_quit(Shell& shell);
 
-// The operations that take no options yet read the working option flags.
-void hand_options_to_flags(const Options& o) {
-    display_type = o.display_type;
-    print_after_display = o.print_after_display;
-    show_names = o.show_names;
-    lpt_port = o.lpt_port;
-    pen_order = o.pen_order;
-    end_point = o.end_point;
-    dxf_format = o.dxf_format;
-    page_orientation = o.page_orientation;
-}
-
+// The operations that take no options yet read the working option flags:
+// they follow the shell's options.
 template <SettingsList List>
 void change_setting(Shell& shell) {
     choose_setting(shell.windows, List, shell.options);
-    hand_options_to_flags(shell.options);
+    load_working_settings(shell.options);
 }
 
 // One row of the menu tree, as the shell's menus are laid out.
@@ -410,7 +400,7 @@ void run_shell() {
     default_dir = current_directory();
     selected_slide = selected_library = selected_entry = NONE_SELECTED;
     shell.options = program_settings.options;
-    hand_options_to_flags(shell.options);
+    load_working_settings();
 
     kit.video_start();
     if (kit.mouse_init()) kit.mouse_enable(true);

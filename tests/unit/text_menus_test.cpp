@@ -236,12 +236,12 @@ TEST_F(MenuTest, EnablingWhileRunningRedrawsAtOnce) {
 TEST_F(MenuTest, MouseClicksSelect) {
     // Clicks on cells: Library on the bar (row 2, column 20), then Extract
     // Entry in its pull-down (row 6, column 21). A right click is Escape.
-    ASSERT_NO_FATAL_FAILURE(use_keys("MouseL@164,20 MouseL@172,52 MouseR@0,0"));
+    // Moving over the bar selects nothing.
+    ASSERT_NO_FATAL_FAILURE(use_keys("Mouse@84,20 MouseL@164,20 MouseL@172,52 MouseR@0,0"));
     ASSERT_TRUE(kit.mouse_init());
     kit.mouse_enable(true);
     EXPECT_EQ(kit.run_menu(tree, 0), MENU_ESCAPED);
     EXPECT_EQ(events, (std::vector<std::string>{"extract"}));
-    kit.mouse_enable(false);
 }
 
 TEST_F(MenuTest, ChoiceModeAndMenuClosingKeys) {
@@ -343,7 +343,6 @@ TEST_F(TextKitTest, PickListOpeningRoutineAndClicks) {
     ASSERT_TRUE(kit.mouse_init());
     kit.mouse_enable(true);
     EXPECT_EQ(kit.pick_from_list(look, {"Epson FX", "HP LaserJet", "PostScript"}), 1);
-    kit.mouse_enable(false);
     const TextScreen& s = last_wait_screen();
     EXPECT_EQ(cell_text(s, 4, 24, 20), " Available Printers ");
     EXPECT_EQ(cell_text(s, 24, 28, 12), " ESC Aborts ");

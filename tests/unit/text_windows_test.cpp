@@ -216,6 +216,24 @@ TEST_F(TextKitTest, GlobalKeysRunDuringWaitsAndSuspendAsASet) {
     EXPECT_EQ(kit.read_key(), KEY_F1);
 }
 
+TEST_F(TextKitTest, MouseEventsCarryTheirCell) {
+    use_keys("Mouse@84,36 MouseR@84,36 Mouse@0,0 a");
+    ASSERT_TRUE(kit.mouse_init());
+    kit.mouse_enable(true);
+    TextEvent move = kit.read_event(Listen::KeysAndMouse);
+    EXPECT_EQ(move.kind, TextEvent::Kind::MouseMove);
+    EXPECT_EQ(move.row, 4);
+    EXPECT_EQ(move.column, 10);
+    TextEvent release = kit.read_event(Listen::KeysAndMouse);
+    EXPECT_EQ(release.kind, TextEvent::Kind::MouseRelease);
+    EXPECT_EQ(release.button, RIGHT_BUTTON);
+    EXPECT_EQ(release.row, 4);
+    EXPECT_EQ(release.column, 10);
+    // A wait for keys passes over the mouse.
+    EXPECT_EQ(kit.read_key(), 'a');
+    EXPECT_EQ(key_script_tokens_left(), 0);
+}
+
 TEST_F(TextKitTest, DiscardPendingKeysDropsTypeAhead) {
     use_keys("!a !b c");
     kit.discard_pending_keys();
