@@ -246,7 +246,9 @@ int main(int argc, char** argv) {
     std::string compiled;
     try {
         std::set<long> required = require_list ? parse_required(argv[4]) : std::set<long>{};
-        if (require_shell) required.insert(std::begin(navora::help::SHELL_CATEGORIES), std::end(navora::help::SHELL_CATEGORIES));
+        if (require_shell) {
+            required.insert(std::begin(navora::help::SHELL_CATEGORIES), std::end(navora::help::SHELL_CATEGORIES));
+        }
         std::vector<Topic> topics = read_source(in);
         check(topics, required);
         compiled = compile(topics);

@@ -73,7 +73,7 @@ int run_choices(TextKit& kit, const ShownPage& shown) {
     if (page_up) kit.register_menu_closing_key(KEY_PGUP);
     if (page_down) kit.register_menu_closing_key(KEY_PGDN);
     kit.register_menu_closing_key(KEY_ESC);
-    int ended_by = kit.run_menu(tree, index);
+    int ended_by = run_menu(kit, tree, index);
     if (page_up) kit.discard_global_key(KEY_PGUP);
     if (page_down) kit.discard_global_key(KEY_PGDN);
     kit.discard_global_key(KEY_ESC);

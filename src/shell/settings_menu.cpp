@@ -63,8 +63,8 @@ void store_settings_choice(SettingsList list, int choice, Options& options) {
 void choose_setting(ShellWindows& windows, SettingsList list, Options& options) {
     const SettingsListForm& form = settings_list_form(list);
     std::vector<std::string> choices(form.choices, form.choices + form.choice_count);
-    int choice =
-        windows.pick_list(form.top, form.left, form.bottom, form.right, choices, settings_initial_choice(list, options));
+    int initial = settings_initial_choice(list, options);
+    int choice = windows.pick_list(form.top, form.left, form.bottom, form.right, choices, initial);
     if (choice >= 0) store_settings_choice(list, choice, options);
 }
 
@@ -131,7 +131,7 @@ void pick_printer(ShellWindows& windows) {
                           kit.window_title(" Available Printers ", bold);
                           kit.window_caption(" ESC Aborts ", 8, bold);
                       }};
-        int choice = kit.pick_from_list(list, names);
+        int choice = pick_from_list(kit, list, names);
         return choice == PICK_CANCELLED ? -1 : choice;
     };
     select_printer();
@@ -157,7 +157,8 @@ void draw_current_colors(TextKit& kit, WindowHandle& window) {
     for (int role = 0; role < COLOR_ROLE_COUNT; ++role) {
         int value = color_role_value(program_settings, static_cast<ColorRole>(role));
         std::string name = COLOR_NAMES[color_index(value)];
-        kit.window_write_at(role, ROLE_NAME_END + 1 - static_cast<int>(name.size()), name, static_cast<std::uint8_t>(value));
+        int column = ROLE_NAME_END + 1 - static_cast<int>(name.size());
+        kit.window_write_at(role, column, name, static_cast<std::uint8_t>(value));
     }
 }
 
@@ -214,7 +215,7 @@ void adjust_colors(ShellWindows& windows) {
     for (;;) {
         MenuTree menu = build_color_menu(windows, current_colors);
         draw_current_colors(kit, current_colors);
-        if (kit.run_menu(menu, 0) == MENU_ESCAPED) break;
+        if (run_menu(kit, menu, 0) == MENU_ESCAPED) break;
     }
     if (current_colors != NO_WINDOW && kit.window_activate(current_colors)) kit.window_close();
     if (kit.window_activate(choices)) kit.window_close();
@@ -230,7 +231,8 @@ void save_defaults(ShellWindows& windows, const Options& options) {
     const std::string question = "Save changes as defaults [Y/N]?";
     constexpr std::uint8_t QUESTION_COLOUR = 3;
     kit.window_write_centred(0, question, QUESTION_COLOUR);
-    int after = (kit.window_inside_columns() - static_cast<int>(question.size())) / 2 + static_cast<int>(question.size());
+    int length = static_cast<int>(question.size());
+    int after = (kit.window_inside_columns() - length) / 2 + length;
     kit.window_goto(0, after + 1);
     kit.window_set_text_colour(QUESTION_COLOUR);
     bool yes = kit.ask_yes_no();

@@ -242,7 +242,7 @@ void refresh_menu_states(Shell& shell) {
     bool l = is_selected(selected_library);
     bool e = is_selected(selected_entry);
     library_selected = l;
-    auto enable = [&shell](int id, bool on) { shell.kit.set_item_enabled(shell.menus, id, on); };
+    auto enable = [&shell](int id, bool on) { set_item_enabled(shell.kit, shell.menus, id, on); };
     for (int id : {CLOSE_SLIDE, SHOW_SLIDE, PRINT_SLIDE, SLIDE_TO_DXF, SLIDE_TO_HPGL, SLIDE_TO_NEW, SLIDE_TO_OLD,
                    CREATE_LIBRARY}) {
         enable(id, s);
@@ -303,7 +303,7 @@ void open_file(Shell& shell, bool& running, const char* wildcard, const char* no
     running = true;
     WindowHandle remembered = shell.kit.active_window();
     PickList list{.top = 4, .left = 8, .bottom = 16, .right = 72, .look = shell_look()};
-    FilePick pick = shell.kit.pick_file(list, default_dir + wildcard);
+    FilePick pick = pick_file(shell.kit, list, default_dir + wildcard);
     switch (pick.outcome) {
         case FilePickOutcome::Chosen:
             selection = pick.path;
@@ -384,7 +384,7 @@ void run_menu_loop(Shell& shell) {
         show_current_settings(shell);
         refresh_menu_states(shell);
         shell.quit_declined = false;
-        int ended_by = shell.kit.run_menu(shell.menus, 0);
+        int ended_by = run_menu(shell.kit, shell.menus, 0);
         if (ended_by != MENU_ESCAPED && !shell.quit_declined) return;
     }
 }

@@ -42,7 +42,7 @@ int ShellWindows::pick_list(int top, int left, int bottom, int right, const std:
                             int initial, const std::string& title) {
     PickList list{.top = top, .left = left, .bottom = bottom, .right = right, .look = shell_look(), .initial = initial};
     if (!title.empty()) list.on_open = [this, &title] { kit_.window_title(title, shell_colours().bold); };
-    int choice = kit_.pick_from_list(list, texts);
+    int choice = pick_from_list(kit_, list, texts);
     return choice == PICK_CANCELLED ? -1 : choice;
 }
 
@@ -95,7 +95,7 @@ bool ShellWindows::confirm_overwrite(const std::string& path) {
                               .help = help::OVERWRITE});
     add_item(answers, index, {.row = 1, .column = 0, .text = "Yes", .letter = 'Y', .id = ANSWER_YES,
                               .help = help::OVERWRITE});
-    bool yes = kit_.run_menu(answers, index) == ANSWER_YES;  // Escape is No
+    bool yes = run_menu(kit_, answers, index) == ANSWER_YES;  // Escape is No
     kit_.window_close();
     return yes;
 }

@@ -1,12 +1,10 @@
 // Keys and the mouse in the text windows: the kit's wait for input, global
 // keys and menu function keys, the error box, line input and the Y/N question.
 #include <algorithm>
-#include <cctype>
-#include <deque>
+#include <string_view>
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "screen/presenter.h"
 #include "textkit/text_kit_internal.h"
 #include "textkit/text_menus.h"
 
@@ -49,7 +47,8 @@ bool add_global_key(KitState& state, int key, std::function<void()> routine) {
 TextEvent mouse_released(KitState& state, int button, const MouseReleases& release) {
     state.mouse_row = release.y / 8;
     state.mouse_column = release.x / 8;
-    return {.kind = TextEvent::Kind::MouseRelease, .button = button, .row = state.mouse_row, .column = state.mouse_column};
+    return {.kind = TextEvent::Kind::MouseRelease, .button = button, .row = state.mouse_row,
+            .column = state.mouse_column};
 }
 
 // Whether the mouse stands on another cell than at the last mouse event; that

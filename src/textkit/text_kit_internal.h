@@ -57,6 +57,7 @@ struct KeySet {
 };
 
 struct MenuLevel;
+struct MenuTree;
 
 struct KitState {
     explicit KitState(TextKit& owner) : kit(owner) {}
@@ -112,5 +113,7 @@ struct KitState {
     void push_running_tree(MenuTree* tree) { running_trees.push_back(tree); }
     void pop_running_tree();
 };
+
+KitState& kit_state(TextKit& kit);
 
 }  // namespace navora

@@ -25,16 +25,14 @@ struct MenuLevel {
 
 namespace {
 
-using Level = MenuLevel;
-
-TextKit& kit_of(const Level& level) { return level.state->kit; }
-Menu& menu_of(const Level& level) { return level.tree->menus[static_cast<std::size_t>(level.menu)]; }
-MenuItem& item_of(const Level& level, int index) { return menu_of(level).items[static_cast<std::size_t>(index)]; }
-int item_count(const Level& level) { return static_cast<int>(menu_of(level).items.size()); }
+TextKit& kit_of(const MenuLevel& level) { return level.state->kit; }
+Menu& menu_of(const MenuLevel& level) { return level.tree->menus[static_cast<std::size_t>(level.menu)]; }
+MenuItem& item_of(const MenuLevel& level, int index) { return menu_of(level).items[static_cast<std::size_t>(index)]; }
+int item_count(const MenuLevel& level) { return static_cast<int>(menu_of(level).items.size()); }
 bool enabled(const MenuItem& item) { return !(item.flags & ITEM_DISABLED); }
 
 // The columns that the selection bar covers on an item's row.
-void bar_span(const Level& level, const MenuItem& item, int& first, int& width) {
+void bar_span(const MenuLevel& level, const MenuItem& item, int& first, int& width) {
     const Menu& m = menu_of(level);
     if (m.bar_width > 0) {
         first = item.column - m.text_offset;
@@ -51,7 +49,7 @@ void bar_span(const Level& level, const MenuItem& item, int& first, int& width) 
     }
 }
 
-void draw_item(const Level& level, int index, bool highlighted) {
+void draw_item(const MenuLevel& level, int index, bool highlighted) {
     const Menu& m = menu_of(level);
     const WindowLook& look = m.look;
     const MenuItem& item = item_of(level, index);
@@ -75,12 +73,12 @@ void draw_item(const Level& level, int index, bool highlighted) {
     if (at != std::string::npos) put(item.column + static_cast<int>(at), item.text.substr(at, 1), look.bold_colour);
 }
 
-void draw_all(const Level& level) {
+void draw_all(const MenuLevel& level) {
     for (int i = 0; i < item_count(level); ++i) draw_item(level, i, i == level.current);
 }
 
 // The bar lands on an item: drawn, its help category current, its routine run.
-void highlight(Level& level, int index) {
+void highlight(MenuLevel& level, int index) {
     level.current = index;
     if (index < 0) return;
     draw_item(level, index, true);
@@ -92,14 +90,14 @@ void highlight(Level& level, int index) {
 }
 
 // The bar leaves the current item.
-void leave(Level& level) {
+void leave(MenuLevel& level) {
     if (level.current < 0) return;
     int index = level.current;
     draw_item(level, index, false);
     if (MenuAction routine = item_of(level, index).on_leave) routine();
 }
 
-void move_to(Level& level, int index) {
+void move_to(MenuLevel& level, int index) {
     if (index == level.current || index < 0) return;
     leave(level);
     highlight(level, index);
@@ -107,7 +105,7 @@ void move_to(Level& level, int index) {
 
 // The next enabled item from the current one in a direction (wrapping), or
 // the current one when no other is enabled.
-int step(const Level& level, int from, int delta) {
+int step(const MenuLevel& level, int from, int delta) {
     int n = item_count(level);
     if (n == 0) return -1;
     int i = from < 0 ? (delta > 0 ? n - 1 : 0) : from;
@@ -118,7 +116,7 @@ int step(const Level& level, int from, int delta) {
     return from;
 }
 
-int first_enabled_from(const Level& level, int start) {
+int first_enabled_from(const MenuLevel& level, int start) {
     int n = item_count(level);
     for (int k = 0; k < n; ++k) {
         int i = (start + k) % n;
@@ -129,7 +127,7 @@ int first_enabled_from(const Level& level, int start) {
 
 // The next enabled item after the current one whose selection letter is
 // `key`, either case; the current item is reached last.
-int item_with_letter(const Level& level, int key) {
+int item_with_letter(const MenuLevel& level, int key) {
     int n = item_count(level);
     if (key <= 0 || key > 255) return -1;
     int wanted = upper_ascii(key);
@@ -142,7 +140,7 @@ int item_with_letter(const Level& level, int key) {
 }
 
 // The item of this level under a screen cell, or -1.
-int item_at(const Level& level, int row, int column) {
+int item_at(const MenuLevel& level, int row, int column) {
     WindowPlace place;
     if (!level.state->window_place(level.window, place)) return -1;
     for (int i = 0; i < item_count(level); ++i) {
@@ -157,7 +155,7 @@ int item_at(const Level& level, int row, int column) {
     return -1;
 }
 
-bool inside_window(const Level& level, int row, int column) {
+bool inside_window(const MenuLevel& level, int row, int column) {
     WindowPlace place;
     if (!level.state->window_place(level.window, place)) return false;
     return row >= place.top && row <= place.bottom && column >= place.left && column <= place.right;
@@ -169,7 +167,7 @@ struct Outcome {
     int item = 0;  // CloseBefore: the item in the level; ClickParent: the parent's item
 };
 
-void open_level(Level& level) {
+void open_level(MenuLevel& level) {
     const Menu& m = menu_of(level);
     TextKit& kit = kit_of(level);
     if (m.in_active_window) {
@@ -182,7 +180,7 @@ void open_level(Level& level) {
     if (level.window != NO_WINDOW && m.on_open) m.on_open();
 }
 
-void close_level(Level& level) {
+void close_level(MenuLevel& level) {
     std::vector<MenuLevel*>& open_levels = level.state->open_levels;
     open_levels.erase(std::remove(open_levels.begin(), open_levels.end(), &level), open_levels.end());
     if (level.window == NO_WINDOW) return;
@@ -196,23 +194,23 @@ void close_level(Level& level) {
 
 // Back in front after an action or a function key, which may have raised
 // other windows; the items redrawn as they now are.
-void refresh(Level& level) {
+void refresh(MenuLevel& level) {
     TextKit& kit = kit_of(level);
     if (kit.active_window() != level.window) kit.window_activate(level.window);
     draw_all(level);
 }
 
-Outcome run_level(Level& level);
+Outcome run_level(MenuLevel& level);
 
 // Runs a selected item of the level; gives true with an outcome when the level ends.
-bool select(Level& level, int index, Outcome& outcome) {
+bool select(MenuLevel& level, int index, Outcome& outcome) {
     if (index < 0) return false;
     MenuItem item = item_of(level, index);  // a copy: an action may change the tree's flags
     if (!enabled(item)) return false;
     if (item.flags & ITEM_PULLDOWN) {
         if (item.pulldown < 0 || item.pulldown >= static_cast<int>(level.tree->menus.size())) return false;
         for (;;) {
-            Level child;
+            MenuLevel child;
             child.state = level.state;
             child.tree = level.tree;
             child.menu = item_of(level, level.current).pulldown;
@@ -266,7 +264,7 @@ bool select(Level& level, int index, Outcome& outcome) {
 // A left click: an enabled item of the level is selected; outside the
 // level's window, an enabled item of the menu above closes it and is selected
 // there, anything else closes it. Gives true when the level ends.
-bool click(Level& level, const TextEvent& event, Outcome& outcome) {
+bool click(MenuLevel& level, const TextEvent& event, Outcome& outcome) {
     int hit = item_at(level, event.row, event.column);
     if (hit >= 0) {
         if (!enabled(item_of(level, hit))) return false;
@@ -283,7 +281,7 @@ bool click(Level& level, const TextEvent& event, Outcome& outcome) {
     return true;
 }
 
-Outcome run_level(Level& level) {
+Outcome run_level(MenuLevel& level) {
     open_level(level);
     Outcome outcome;
     if (level.window == NO_WINDOW) {
@@ -371,19 +369,20 @@ void add_item(MenuTree& tree, int menu, MenuItem item) {
     tree.menus[static_cast<std::size_t>(menu)].items.push_back(std::move(item));
 }
 
-int TextKit::run_menu(MenuTree& tree, int menu) {
+int run_menu(TextKit& kit, MenuTree& tree, int menu) {
     if (menu < 0 || menu >= static_cast<int>(tree.menus.size())) return MENU_ESCAPED;
-    state_->push_running_tree(&tree);
-    Level top;
-    top.state = state_.get();
+    KitState& state = kit_state(kit);
+    state.push_running_tree(&tree);
+    MenuLevel top;
+    top.state = &state;
     top.tree = &tree;
     top.menu = menu;
     Outcome outcome = run_level(top);
-    state_->pop_running_tree();
+    state.pop_running_tree();
     return outcome.kind == Outcome::Ended ? outcome.id : MENU_ESCAPED;
 }
 
-void TextKit::set_item_enabled(MenuTree& tree, int id, bool on) {
+void set_item_enabled(TextKit& kit, MenuTree& tree, int id, bool on) {
     for (Menu& m : tree.menus) {
         for (MenuItem& item : m.items) {
             if (item.id != id) continue;
@@ -391,7 +390,7 @@ void TextKit::set_item_enabled(MenuTree& tree, int id, bool on) {
             else item.flags = static_cast<std::uint8_t>(item.flags | ITEM_DISABLED);
         }
     }
-    for (Level* level : state_->open_levels) {
+    for (MenuLevel* level : kit_state(kit).open_levels) {
         if (level->tree != &tree || level->window == NO_WINDOW) continue;
         for (int i = 0; i < item_count(*level); ++i) {
             if (item_of(*level, i).id == id) draw_item(*level, i, i == level->current);

@@ -1,5 +1,5 @@
-// Menus, pick lists and the file picker of the text-window kit (windows and
-// keys are in text_windows.h; a TextKit runs them).
+// Menus, pick lists and the file picker of the text-window kit, run on a
+// TextKit (windows and keys are in text_windows.h).
 //
 // A menu tree is data: menus (a window and items) in one table, an item with a
 // pull-down naming the menu it opens by its index in the table. One engine runs
@@ -19,8 +19,8 @@
 //                                .function_key = KEY_F1 - 2, .help = 4});
 //     add_item(tree, bar_menu, {.row = 0, .column = 51, .text = "Quit", .letter = 'Q', .id = 6,
 //                               .action = [&] { confirm_quit(kit); }, .help = 1});
-//     kit.set_item_enabled(tree, 11, false);       // any time, also from an action
-//     int ended_by = kit.run_menu(tree, bar_menu);  // 6 after Quit, or MENU_ESCAPED
+//     set_item_enabled(kit, tree, 11, false);       // any time, also from an action
+//     int ended_by = run_menu(kit, tree, bar_menu);  // 6 after Quit, or MENU_ESCAPED
 //
 // Keys in a menu: the arrows of its direction, Home and End move the bar over
 // the enabled items (wrapping); Enter selects; a letter selects the next enabled
@@ -120,13 +120,14 @@ void add_item(MenuTree& tree, int menu, MenuItem item);
 
 constexpr int MENU_ESCAPED = -1;
 
-// TextKit::run_menu(tree, menu) runs a menu of the tree (its window opens,
-// and closes with every pull-down when the run ends). It gives the identifier
-// of the item that ended the run, or MENU_ESCAPED.
-//
-// TextKit::set_item_enabled(tree, id, enabled) enables or disables every item
-// with the identifier, also while the tree runs (a shown item is redrawn at
-// once).
+// Runs a menu of the tree (its window opens, and closes with every pull-down
+// when the run ends). Gives the identifier of the item that ended the run, or
+// MENU_ESCAPED.
+int run_menu(TextKit& kit, MenuTree& tree, int menu = 0);
+
+// Enables or disables every item with the identifier, also while the tree
+// runs (a shown item is redrawn at once).
+void set_item_enabled(TextKit& kit, MenuTree& tree, int id, bool enabled);
 bool item_enabled(const MenuTree& tree, int id);
 
 // ---- pick lists ----------------------------------------------------------------------
@@ -143,12 +144,13 @@ struct PickList {
 
 constexpr int PICK_CANCELLED = -1;
 
-// TextKit::pick_from_list(list, texts) shows the texts in as many columns as
-// fit the window's inside, scrolling by rows when there are more texts than
-// cells; arrows, Home, End, PgUp and PgDn move, a letter moves to the next
-// text starting with it, Enter or a click chooses, Escape or a right click
-// cancels. It gives the index chosen or PICK_CANCELLED, and shows nothing and
-// cancels when the list is empty or its longest text is wider than the inside.
+// Shows the texts in as many columns as fit the window's inside, scrolling by
+// rows when there are more texts than cells; arrows, Home, End, PgUp and PgDn
+// move, a letter moves to the next text starting with it, Enter or a click
+// chooses, Escape or a right click cancels. Gives the index chosen or
+// PICK_CANCELLED. Shows nothing and cancels when the list is empty or its
+// longest text is wider than the inside.
+int pick_from_list(TextKit& kit, const PickList& list, const std::vector<std::string>& texts);
 
 // ---- the file picker ---------------------------------------------------------------
 
@@ -159,16 +161,17 @@ struct FilePick {
     std::string path;  // when Chosen: the directory as given (climbed and descended) and the file's name
 };
 
-// TextKit::pick_file(list, pattern) lists, in a pick list of that form, the
-// subdirectories ("..\" to climb, then each "NAME\") and the files that match
-// the wildcard, sorted by name without regard to case, directories first.
-// Choosing a directory lists it; choosing a file gives its path. `pattern` is
-// a DOS-shaped directory and wildcard ("C:\ACAD\*.SLD",
-// "/home/me/slides/*.sld"); names match the DOS way, without regard to case.
-// NothingToList when the first directory holds neither a match nor a
-// subdirectory; UnreadableDirectory when a directory cannot be read. The
-// process's current directory is never changed. Without an opening routine of
-// its own, a framed list shows the directory as its title.
+// Lists, in a pick list of that form, the subdirectories ("..\" to climb,
+// then each "NAME\") and the files that match the wildcard, sorted by name
+// without regard to case, directories first. Choosing a directory lists it;
+// choosing a file gives its path. `pattern` is a DOS-shaped directory and
+// wildcard ("C:\ACAD\*.SLD", "/home/me/slides/*.sld"); names match the DOS
+// way, without regard to case. NothingToList when the first directory holds
+// neither a match nor a subdirectory; UnreadableDirectory when a directory
+// cannot be read. The process's current directory is never changed. Without
+// an opening routine of its own, a framed list shows the directory as its
+// title.
+FilePick pick_file(TextKit& kit, const PickList& list, const std::string& pattern);
 
 // DOS-style wildcard matching without regard to case: "*" any run of
 // characters, "?" one character.

@@ -74,7 +74,7 @@ void draw_page(const ShownList& list, const Layout& layout, int current, bool fr
 
 }  // namespace
 
-int TextKit::pick_from_list(const PickList& list, const std::vector<std::string>& texts) {
+int pick_from_list(TextKit& kit, const PickList& list, const std::vector<std::string>& texts) {
     if (texts.empty()) return PICK_CANCELLED;
     int border = list.look.frame == FrameStyle::None ? 0 : 1;
     int inside_rows = list.bottom - list.top + 1 - 2 * border;
@@ -95,10 +95,10 @@ int TextKit::pick_from_list(const PickList& list, const std::vector<std::string>
     layout.columns = std::max(1, inside_columns / layout.cell);
     layout.rows = inside_rows;
 
-    WindowHandle window = open_window(list.top, list.left, list.bottom, list.right, list.look);
+    WindowHandle window = kit.open_window(list.top, list.left, list.bottom, list.right, list.look);
     if (window == NO_WINDOW) return PICK_CANCELLED;
     if (list.on_open) list.on_open();
-    const ShownList shown{*state_, window, list.look, texts};
+    const ShownList shown{kit_state(kit), window, list.look, texts};
 
     int current = std::clamp(list.initial, 0, layout.count - 1);
     auto scroll_to_current = [&] {
@@ -112,15 +112,15 @@ int TextKit::pick_from_list(const PickList& list, const std::vector<std::string>
 
     int result = PICK_CANCELLED;
     for (;;) {
-        TextEvent event = read_event(Listen::KeysAndMouse);
+        TextEvent event = kit.read_event(Listen::KeysAndMouse);
         if (event.kind == TextEvent::Kind::MouseMove) continue;
-        if (active_window() != window) window_activate(window);
+        if (kit.active_window() != window) kit.window_activate(window);
         int next = current;
         bool released = event.kind == TextEvent::Kind::MouseRelease;
         if ((released && event.button == RIGHT_BUTTON) || event.closes_menu) break;
         if (released) {
             WindowPlace place;
-            state_->window_place(window, place);
+            shown.state.window_place(window, place);
             int row = event.row - place.inside_top;
             int column = event.column - place.inside_left;
             if (row < 0 || row >= layout.rows || column < 0 || column >= layout.columns * layout.cell) continue;
@@ -173,8 +173,8 @@ int TextKit::pick_from_list(const PickList& list, const std::vector<std::string>
             draw_cell(shown, layout, current, true);
         }
     }
-    window_activate(window);
-    window_close();
+    kit.window_activate(window);
+    kit.window_close();
     return result;
 }
 
@@ -263,7 +263,7 @@ std::string climb(const std::string& directory, char separator) {
 
 }  // namespace
 
-FilePick TextKit::pick_file(const PickList& list, const std::string& pattern) {
+FilePick pick_file(TextKit& kit, const PickList& list, const std::string& pattern) {
     std::size_t cut = pattern.find_last_of("\\/:");
     std::string directory = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
     std::string wildcard = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
@@ -275,7 +275,7 @@ FilePick TextKit::pick_file(const PickList& list, const std::string& pattern) {
     std::string title;
     PickList directory_list = list;
     if (!directory_list.on_open && border) {
-        directory_list.on_open = [this, &title, colour = list.look.bold_colour] { window_title(title, colour); };
+        directory_list.on_open = [&kit, &title, colour = list.look.bold_colour] { kit.window_title(title, colour); };
     }
 
     bool first = true;
@@ -297,7 +297,7 @@ FilePick TextKit::pick_file(const PickList& list, const std::string& pattern) {
         if (static_cast<int>(title.size()) > width - 2) {
             title = " ..." + title.substr(title.size() - static_cast<std::size_t>(std::max(0, width - 6)));
         }
-        int choice = pick_from_list(directory_list, texts);
+        int choice = pick_from_list(kit, directory_list, texts);
         if (choice == PICK_CANCELLED) return {FilePickOutcome::Cancelled, {}};
         auto index = static_cast<std::size_t>(choice);
         if (index < listing.directories.size()) {

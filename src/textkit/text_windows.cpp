@@ -180,7 +180,8 @@ void KitState::put_cells(WindowHandle handle, int row, int column, std::string_v
     KitWindow* w = find(handle);
     if (!w) return;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        w->put(row + w->border(), column + static_cast<int>(i) + w->border(), static_cast<std::uint8_t>(text[i]), colour);
+        int c = column + static_cast<int>(i);
+        w->put(row + w->border(), c + w->border(), static_cast<std::uint8_t>(text[i]), colour);
     }
     changed();
 }
@@ -193,6 +194,8 @@ TextKit::~TextKit() {
     // Snapshots must not read a screen that is gone.
     if (shown_text_screen == &state_->screen) shown_text_screen = nullptr;
 }
+
+KitState& kit_state(TextKit& kit) { return *kit.state_; }
 
 const TextScreen& TextKit::screen() const { return state_->screen; }
 

@@ -44,7 +44,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "screen/text_screen.h"
 
@@ -95,9 +94,6 @@ struct SavedTextScreen {
     bool cursor_visible = false;
 };
 
-struct MenuTree;
-struct PickList;
-struct FilePick;
 struct KitState;
 
 class TextKit {
@@ -271,14 +267,9 @@ class TextKit {
     // Puts a copy back on the screen as it was (the windows stay as they are).
     void restore_screen(const SavedTextScreen& saved);
 
-    // ---- menus, pick lists and the file picker (text_menus.h) ----------------------------
-
-    int run_menu(MenuTree& tree, int menu = 0);
-    void set_item_enabled(MenuTree& tree, int id, bool enabled);
-    int pick_from_list(const PickList& look, const std::vector<std::string>& texts);
-    FilePick pick_file(const PickList& look, const std::string& pattern);
-
    private:
+    // The kit's own parts (text_kit_internal.h): menus and pick lists reach it.
+    friend KitState& kit_state(TextKit& kit);
     std::unique_ptr<KitState> state_;
 };
 

@@ -80,7 +80,7 @@ std::string cell_text(const TextScreen& s, int row, int column, int width) {
 
 TEST_F(MenuTest, BarCellsLettersAndTheBar) {
     use_keys("Esc");
-    EXPECT_EQ(kit.run_menu(tree, 0), MENU_ESCAPED);
+    EXPECT_EQ(run_menu(kit, tree, 0), MENU_ESCAPED);
     const TextScreen& s = last_wait_screen();
     // Each bar cell: a space, the text, spaces; the bar covers the whole cell.
     EXPECT_EQ(cell_text(s, 2, 9, 30), " File      Library   Quit     ");
@@ -94,7 +94,7 @@ TEST_F(MenuTest, BarCellsLettersAndTheBar) {
 
 TEST_F(MenuTest, TheLetterDrawnIsTheFirstEqualCharacter) {
     use_keys("f Esc Esc");
-    kit.run_menu(tree, 0);
+    run_menu(kit, tree, 0);
     const TextScreen& in_pulldown = waits.at(1);
     // "Close Slide" with letter s: the s of "Close", not the S of "Slide".
     EXPECT_EQ(cell_text(in_pulldown, 7, 11, 11), "Close Slide");
@@ -108,7 +108,7 @@ TEST_F(MenuTest, WhatEachKindOfItemDoesAroundItsAction) {
     // Open Slide closes its pull-down first; Select Library Entry runs over
     // it; Close Slide leaves it open with the bar on it; Quit ends the run.
     use_keys("f o  f e  f s Esc  q");
-    EXPECT_EQ(kit.run_menu(tree, 0), BAR_QUIT);
+    EXPECT_EQ(run_menu(kit, tree, 0), BAR_QUIT);
     EXPECT_EQ(events, (std::vector<std::string>{"+cd", "-cd", "open", "+cd", "-cd", "select", "+cd", "-cd", "close",
                                                 "quit"}));
 }
@@ -128,7 +128,7 @@ TEST_F(MenuTest, WindowsOpenDuringEachAction) {
     for (const Case& c : cases) {
         events.clear();
         use_keys(c.keys);
-        kit.run_menu(tree, 0);
+        run_menu(kit, tree, 0);
         ASSERT_FALSE(events.empty()) << c.keys;
         EXPECT_NE(std::find(events.begin(), events.end(), c.action), events.end()) << c.keys;
         EXPECT_EQ(windows_during_action, c.windows) << c.keys;
@@ -141,7 +141,7 @@ TEST_F(MenuTest, ChangeDirectoryLeavesAfterItsAction) {
     // The item's on-leave routine runs after the action of an item that closes
     // its pull-down first (its input keeps the cursor).
     use_keys("f c Esc");
-    kit.run_menu(tree, 0);
+    run_menu(kit, tree, 0);
     ASSERT_GE(events.size(), 3U);
     EXPECT_EQ(events[0], "+cd");
     EXPECT_EQ(events[1], "cd");
@@ -155,14 +155,15 @@ TEST_F(MenuTest, LetterRuleNextEnabledWithThatLetterWrapping) {
     char letters[] = {'A', 'B', 'a', 'A'};
     for (int i = 0; i < 4; ++i) {
         add_item(t, m, {.row = i, .column = 1, .text = names[i], .letter = letters[i], .id = 100 + i,
-                        .flags = ITEM_STAY_OPEN, .action = [this] { events.push_back(std::to_string(kit.help_category())); },
+                        .flags = ITEM_STAY_OPEN,
+                        .action = [this] { events.push_back(std::to_string(kit.help_category())); },
                         .help = static_cast<std::uint16_t>(100 + i)});
     }
-    kit.set_item_enabled(t, 103, false);
+    set_item_enabled(kit, t, 103, false);
     // From Alpha: a gives "another" (either case), A again wraps past the
     // disabled Axe to Alpha; x matches nothing; b gives Beta.
     use_keys("a A x b Esc");
-    EXPECT_EQ(kit.run_menu(t, m), MENU_ESCAPED);
+    EXPECT_EQ(run_menu(kit, t, m), MENU_ESCAPED);
     ASSERT_EQ(events.size(), 3U);
     EXPECT_EQ(events[0], "102");
     EXPECT_EQ(events[1], "100");
@@ -170,12 +171,12 @@ TEST_F(MenuTest, LetterRuleNextEnabledWithThatLetterWrapping) {
 }
 
 TEST_F(MenuTest, ArrowsSkipDisabledItemsAndDisabledPullDownsStayShut) {
-    kit.set_item_enabled(tree, BAR_LIBRARY, false);
-    kit.set_item_enabled(tree, OPEN_SLIDE, false);
+    set_item_enabled(kit, tree, BAR_LIBRARY, false);
+    set_item_enabled(kit, tree, OPEN_SLIDE, false);
     // Library cannot be reached: Right from File goes to Quit; its letter is
     // ignored. In File, Down skips Open Slide.
     use_keys("l Right Left Enter Down Enter Esc Esc");
-    EXPECT_EQ(kit.run_menu(tree, 0), MENU_ESCAPED);
+    EXPECT_EQ(run_menu(kit, tree, 0), MENU_ESCAPED);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "close");
     const TextScreen& s = last_wait_screen();
@@ -186,7 +187,7 @@ TEST_F(MenuTest, EscapeInAPullDownOnlyClosesIt) {
     use_keys("f Esc Esc");
     std::vector<int> counts;
     kit.watch_waits([&](const TextScreen&) { counts.push_back(kit.open_window_count()); });
-    EXPECT_EQ(kit.run_menu(tree, 0), MENU_ESCAPED);
+    EXPECT_EQ(run_menu(kit, tree, 0), MENU_ESCAPED);
     EXPECT_EQ(counts, (std::vector<int>{1, 2, 1}));
 }
 
@@ -194,7 +195,7 @@ TEST_F(MenuTest, LeftAndRightMoveBetweenPullDowns) {
     std::vector<std::uint16_t> helps;
     kit.watch_waits([&](const TextScreen&) { helps.push_back(kit.help_category()); });
     use_keys("Enter Right Down Left Esc Esc");
-    kit.run_menu(tree, 0);
+    run_menu(kit, tree, 0);
     // File bar (1), File's first item (3), Library's first (10) and second
     // (13), File's first again (3), the bar on File (1).
     EXPECT_EQ(helps, (std::vector<std::uint16_t>{1, 3, 10, 13, 3, 1}));
@@ -204,30 +205,30 @@ TEST_F(MenuTest, FunctionKeysOfEnabledItemsWorkInEveryWait) {
     // F3 runs Open Slide from the Library pull-down and from a pick list that
     // an action opens; disabled, it does nothing.
     use_keys("l F3 Esc Esc");
-    kit.run_menu(tree, 0);
+    run_menu(kit, tree, 0);
     EXPECT_EQ(events, (std::vector<std::string>{"open"}));
 
     events.clear();
     tree.menus[1].items[2].action = [this] {
         record("close");
-        kit.pick_from_list(PickList{.top = 10, .left = 10, .bottom = 13, .right = 20}, {"No", "Yes"});
+        pick_from_list(kit, PickList{.top = 10, .left = 10, .bottom = 13, .right = 20}, {"No", "Yes"});
     };
     use_keys("f s F3 Esc Esc Esc");
-    kit.run_menu(tree, 0);
+    run_menu(kit, tree, 0);
     EXPECT_EQ(events, (std::vector<std::string>{"+cd", "-cd", "close", "open"}));
 
     events.clear();
-    kit.set_item_enabled(tree, OPEN_SLIDE, false);
+    set_item_enabled(kit, tree, OPEN_SLIDE, false);
     use_keys("F3 Esc");
-    kit.run_menu(tree, 0);
+    run_menu(kit, tree, 0);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(key_script_tokens_left(), 0);
 }
 
 TEST_F(MenuTest, EnablingWhileRunningRedrawsAtOnce) {
-    tree.menus[1].items[2].action = [this] { kit.set_item_enabled(tree, SELECT_ENTRY, false); };
+    tree.menus[1].items[2].action = [this] { set_item_enabled(kit, tree, SELECT_ENTRY, false); };
     use_keys("f s Esc Esc");
-    kit.run_menu(tree, 0);
+    run_menu(kit, tree, 0);
     const TextScreen& after = waits.at(2);
     EXPECT_EQ(after.attributes[8][11], 0x01);  // Select Library Entry disabled
     EXPECT_EQ(after.attributes[7][11], 0x30);  // the bar still on Close Slide
@@ -240,7 +241,7 @@ TEST_F(MenuTest, MouseClicksSelect) {
     ASSERT_NO_FATAL_FAILURE(use_keys("Mouse@84,20 MouseL@164,20 MouseL@172,52 MouseR@0,0"));
     ASSERT_TRUE(kit.mouse_init());
     kit.mouse_enable(true);
-    EXPECT_EQ(kit.run_menu(tree, 0), MENU_ESCAPED);
+    EXPECT_EQ(run_menu(kit, tree, 0), MENU_ESCAPED);
     EXPECT_EQ(events, (std::vector<std::string>{"extract"}));
 }
 
@@ -254,14 +255,14 @@ TEST_F(MenuTest, ChoiceModeAndMenuClosingKeys) {
     add_item(choices, m, {.row = 0, .column = 4, .text = "Printing", .letter = 'P', .id = 200});
     add_item(choices, m, {.row = 0, .column = 17, .text = "Colors", .letter = 'C', .id = 201});
     use_keys("c p c Enter");
-    EXPECT_EQ(kit.run_menu(choices, m), 201);
+    EXPECT_EQ(run_menu(kit, choices, m), 201);
     EXPECT_EQ(kit.open_window_count(), 1);  // the help window stays
     EXPECT_EQ(kit.screen().attributes[3][18], 0x0B);  // no bar left behind
 
     // A menu-closing key ends the menu as Escape and then arrives itself.
     kit.register_menu_closing_key(KEY_PGDN);
     use_keys("PgDn");
-    EXPECT_EQ(kit.run_menu(choices, m), MENU_ESCAPED);
+    EXPECT_EQ(run_menu(kit, choices, m), MENU_ESCAPED);
     kit.discard_global_key(KEY_PGDN);
     use_keys("x");
     EXPECT_EQ(kit.read_key(), KEY_PGDN);
@@ -285,7 +286,7 @@ TEST_F(TextKitTest, PickListColumnsScrollingAndMarks) {
     // names make 17 rows, more than the 11 shown.
     PickList look{.top = 4, .left = 8, .bottom = 16, .right = 72};
     use_keys("PgDn End Enter");
-    EXPECT_EQ(kit.pick_from_list(look, names(100)), 99);
+    EXPECT_EQ(pick_from_list(kit, look, names(100)), 99);
     ASSERT_EQ(waits.size(), 3U);
     std::string first_row;
     for (int i = 0; i < 6; ++i) first_row += " NAME000" + std::to_string(i) + " ";
@@ -309,27 +310,27 @@ TEST_F(TextKitTest, PickListColumnsScrollingAndMarks) {
 TEST_F(TextKitTest, PickListChoicesCancelAndRefusal) {
     PickList look{.top = 10, .left = 51, .bottom = 13, .right = 55, .initial = 1};
     use_keys("Enter");
-    EXPECT_EQ(kit.pick_from_list(look, {"No", "Yes"}), 1);
+    EXPECT_EQ(pick_from_list(kit, look, {"No", "Yes"}), 1);
     use_keys("Up Enter");
-    EXPECT_EQ(kit.pick_from_list(look, {"No", "Yes"}), 0);
+    EXPECT_EQ(pick_from_list(kit, look, {"No", "Yes"}), 0);
     use_keys("Esc");
-    EXPECT_EQ(kit.pick_from_list(look, {"No", "Yes"}), PICK_CANCELLED);
+    EXPECT_EQ(pick_from_list(kit, look, {"No", "Yes"}), PICK_CANCELLED);
     // A letter moves to the next text starting with it.
     look.initial = 0;
     use_keys("d d Enter");
-    EXPECT_EQ(kit.pick_from_list(PickList{.top = 4, .left = 33, .bottom = 10, .right = 46},
+    EXPECT_EQ(pick_from_list(kit, PickList{.top = 4, .left = 33, .bottom = 10, .right = 46},
                              {"ALPHA", "DOOR", "BETA", "DESK"}),
               3);
     // Wider than the inside: nothing shown, cancelled, no key read.
     waits.clear();
     use_keys("Enter");
-    EXPECT_EQ(kit.pick_from_list(PickList{.top = 4, .left = 33, .bottom = 10, .right = 46}, {"ABCDEFGHIJKLM"}),
+    EXPECT_EQ(pick_from_list(kit, PickList{.top = 4, .left = 33, .bottom = 10, .right = 46}, {"ABCDEFGHIJKLM"}),
               PICK_CANCELLED);
     EXPECT_EQ(key_script_tokens_left(), 1);
     EXPECT_EQ(waits_seen(), 0);
     use_keys("Enter");
-    EXPECT_EQ(kit.pick_from_list(PickList{.top = 4, .left = 33, .bottom = 10, .right = 46}, {"ABCDEFGHIJKL"}), 0);
-    EXPECT_EQ(kit.pick_from_list(look, {}), PICK_CANCELLED);
+    EXPECT_EQ(pick_from_list(kit, PickList{.top = 4, .left = 33, .bottom = 10, .right = 46}, {"ABCDEFGHIJKL"}), 0);
+    EXPECT_EQ(pick_from_list(kit, look, {}), PICK_CANCELLED);
 }
 
 TEST_F(TextKitTest, PickListOpeningRoutineAndClicks) {
@@ -342,7 +343,7 @@ TEST_F(TextKitTest, PickListOpeningRoutineAndClicks) {
     use_keys("MouseL@284,44");
     ASSERT_TRUE(kit.mouse_init());
     kit.mouse_enable(true);
-    EXPECT_EQ(kit.pick_from_list(look, {"Epson FX", "HP LaserJet", "PostScript"}), 1);
+    EXPECT_EQ(pick_from_list(kit, look, {"Epson FX", "HP LaserJet", "PostScript"}), 1);
     const TextScreen& s = last_wait_screen();
     EXPECT_EQ(cell_text(s, 4, 24, 20), " Available Printers ");
     EXPECT_EQ(cell_text(s, 24, 28, 12), " ESC Aborts ");
@@ -380,7 +381,7 @@ TEST_F(FilePickerTest, ListsDirectoriesThenMatchesSortedAndDescends) {
     auto cwd = std::filesystem::current_path();
     std::string pattern = dir.path.string() + "/*.SLD";
     use_keys("Right Right Enter Right Enter");
-    FilePick pick = kit.pick_file(look, pattern);
+    FilePick pick = pick_file(kit, look, pattern);
     EXPECT_EQ(pick.outcome, FilePickOutcome::Chosen);
     EXPECT_EQ(pick.path, dir.path.string() + "/sub/in.sld");
     ASSERT_GE(waits.size(), 4U);
@@ -393,16 +394,16 @@ TEST_F(FilePickerTest, ListsDirectoriesThenMatchesSortedAndDescends) {
 TEST_F(FilePickerTest, ClimbsAndCancels) {
     std::string pattern = dir.path.string() + "/SUB/*.sld";  // DOS names ignore case
     use_keys("Enter Right Right Right Enter");
-    FilePick pick = kit.pick_file(look, pattern);
+    FilePick pick = pick_file(kit, look, pattern);
     EXPECT_EQ(pick.outcome, FilePickOutcome::Chosen);
     EXPECT_EQ(pick.path, dir.path.string() + "/A.SLD");
     use_keys("Esc");
-    EXPECT_EQ(kit.pick_file(look, pattern).outcome, FilePickOutcome::Cancelled);
+    EXPECT_EQ(pick_file(kit, look, pattern).outcome, FilePickOutcome::Cancelled);
 }
 
 TEST_F(FilePickerTest, NothingToListAndUnreadable) {
-    EXPECT_EQ(kit.pick_file(look, (dir / "Empty").string() + "/*.SLD").outcome, FilePickOutcome::NothingToList);
-    EXPECT_EQ(kit.pick_file(look, (dir / "none").string() + "/*.SLD").outcome, FilePickOutcome::UnreadableDirectory);
+    EXPECT_EQ(pick_file(kit, look, (dir / "Empty").string() + "/*.SLD").outcome, FilePickOutcome::NothingToList);
+    EXPECT_EQ(pick_file(kit, look, (dir / "none").string() + "/*.SLD").outcome, FilePickOutcome::UnreadableDirectory);
     EXPECT_EQ(waits_seen(), 0);
 }
 

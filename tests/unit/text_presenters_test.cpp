@@ -52,8 +52,8 @@ TEST(TerminalText, FirstFrameWholeThenOnlyChanges) {
 // One bar move in a pull-down reaches the terminal as its two items only.
 TEST_F(TextKitTest, OneBarMoveWritesTwoItems) {
     MenuTree tree;
-    int bar = add_menu(tree, Menu{.top = 1, .left = 8, .bottom = 3, .right = 72,
-                                  .look = {.frame = FrameStyle::Double}, .direction = MenuDirection::Horizontal, .bar_width = 10, .text_offset = 1});
+    int bar = add_menu(tree, Menu{.top = 1, .left = 8, .bottom = 3, .right = 72, .look = {.frame = FrameStyle::Double},
+                                  .direction = MenuDirection::Horizontal, .bar_width = 10, .text_offset = 1});
     int file = add_menu(tree, Menu{.top = 4, .left = 9, .bottom = 11, .right = 32});
     add_item(tree, bar, {.row = 0, .column = 1, .text = "File", .letter = 'F', .id = 1, .flags = ITEM_PULLDOWN,
                          .pulldown = file});
@@ -63,7 +63,7 @@ TEST_F(TextKitTest, OneBarMoveWritesTwoItems) {
                               .flags = ITEM_STAY_OPEN});
     }
     use_keys("Enter Down Esc Esc");
-    kit.run_menu(tree, bar);
+    run_menu(kit, tree, bar);
     ASSERT_EQ(waits.size(), 4U);
     TerminalText state;
     TextCursor hidden;
