@@ -30,7 +30,6 @@ std::string default_dir;
 std::string selected_slide = NONE_SELECTED;
 std::string selected_library = NONE_SELECTED;
 std::string selected_entry = NONE_SELECTED;
-bool library_selected = false;
 
 bool is_selected(const std::string& selection) { return selection != NONE_SELECTED; }
 
@@ -229,7 +228,7 @@ void show_current_settings(Shell& shell) {
     if (shell.key_line != NO_WINDOW) {
         kit.window_clear();
         std::string keys = "F1 = Help, ";
-        if (library_selected) keys += "F2 = Select Entry, ";
+        if (shell.library_selected) keys += "F2 = Select Entry, ";
         keys += "F3 = Open Slide, F4 = Open Library";
         kit.window_write_centred(2, keys, shell_colours().normal);
     }
@@ -241,7 +240,7 @@ void refresh_menu_states(Shell& shell) {
     bool s = is_selected(selected_slide);
     bool l = is_selected(selected_library);
     bool e = is_selected(selected_entry);
-    library_selected = l;
+    shell.library_selected = l;
     auto enable = [&shell](int id, bool on) { set_item_enabled(shell.kit, shell.menus, id, on); };
     for (int id : {CLOSE_SLIDE, SHOW_SLIDE, PRINT_SLIDE, SLIDE_TO_DXF, SLIDE_TO_HPGL, SLIDE_TO_NEW, SLIDE_TO_OLD,
                    CREATE_LIBRARY}) {

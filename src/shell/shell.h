@@ -24,6 +24,7 @@ struct Shell {
     MenuTree menus;   // the tree of this round of the menu loop
     WindowHandle settings_window = NO_WINDOW;
     WindowHandle key_line = NO_WINDOW;
+    bool library_selected = false;  // as refresh_menu_states last found it: the key line offers F2
     bool quit_declined = false;
     // Open Slide, Open Library and Select Library Entry under way: their
     // function keys do nothing while their own list is open.
@@ -42,7 +43,6 @@ extern std::string default_dir;
 extern std::string selected_slide;
 extern std::string selected_library;
 extern std::string selected_entry;
-extern bool library_selected;  // selected_library is not "<None>"; kept by refresh_menu_states
 
 bool is_selected(const std::string& selection);
 
