@@ -254,6 +254,6 @@ void TextKit::mouse_hide() {
     navora::mouse_hide();
 }
 
-bool TextKit::mouse_shown() { return state_->mouse_visible; }
+bool TextKit::mouse_shown() const { return state_->mouse_visible; }
 
 }  // namespace navora

@@ -227,7 +227,7 @@ class TextKit {
     void mouse_enable(bool on);
     void mouse_show();
     void mouse_hide();
-    bool mouse_shown();
+    bool mouse_shown() const;
 
     // ---- help categories ---------------------------------------------------------------
 
