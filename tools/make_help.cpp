@@ -1,13 +1,15 @@
 // Compiles the readable help texts of data/help.txt into the help file
 // NAVORA.HLP: the "*I" line, the index of 36-byte records, then the texts.
 //
-//   make_help SOURCE OUTPUT [--require LIST]
+//   make_help SOURCE OUTPUT [--require LIST | --require-shell]
 //
-// LIST names the categories that must be there, as "1,3-8,44". Every mistake
-// in the source is reported with its line, and nothing is written.
+// LIST names the categories that must be there, as "1,3-8,44"; --require-shell
+// requires every category that the shell's menus and windows set. Every
+// mistake in the source is reported with its line, and nothing is written.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <set>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "compiled_file.h"
+#include "shell/help_categories.h"
 #include "shell/help_file.h"
 
 namespace {
@@ -229,8 +232,10 @@ std::string compile(const std::vector<Topic>& topics) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--require")) {
-        std::cerr << "usage: make_help SOURCE OUTPUT [--require LIST]\n";
+    bool require_list = argc == 5 && std::string(argv[3]) == "--require";
+    bool require_shell = argc == 4 && std::string(argv[3]) == "--require-shell";
+    if (argc != 3 && !require_list && !require_shell) {
+        std::cerr << "usage: make_help SOURCE OUTPUT [--require LIST | --require-shell]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -240,7 +245,10 @@ int main(int argc, char** argv) {
     }
     std::string compiled;
     try {
-        std::set<long> required = argc == 5 ? parse_required(argv[4]) : std::set<long>{};
+        std::set<long> required = require_list ? parse_required(argv[4]) : std::set<long>{};
+        if (require_shell) {
+            required.insert(std::begin(navora::help::SHELL_CATEGORIES), std::end(navora::help::SHELL_CATEGORIES));
+        }
         std::vector<Topic> topics = read_source(in);
         check(topics, required);
         compiled = compile(topics);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,10 +70,10 @@ extern bool error_reported;
 void show_status(std::string_view text);
 void show_status(std::string_view text, std::string_view value);
 
-// The windowed forms, installed by the menu shell.
+// The windowed forms, installed by the menu shell (they carry the shell's windows).
 struct ShellReporting {
-    void (*error_box)(const std::string& line) = nullptr;
-    void (*status_window)(std::string_view text) = nullptr;
+    std::function<void(const std::string& line)> error_box;
+    std::function<void(std::string_view text)> status_window;
 };
 extern ShellReporting shell_reporting;
 

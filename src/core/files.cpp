@@ -13,7 +13,7 @@
 
 namespace navora {
 
-bool (*confirm_overwrite_window)(const std::string& path) = nullptr;
+std::function<bool(const std::string& path)> confirm_overwrite_window;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -107,7 +108,7 @@ bool ask_yes_no();
 std::string shorten_path(std::string_view path, int width);
 std::string shorten_directory(std::string_view directory, int width);
 
-// The windowed overwrite question, installed by the menu shell.
-extern bool (*confirm_overwrite_window)(const std::string& path);
+// The windowed overwrite question, installed by the menu shell (it carries the shell's windows).
+extern std::function<bool(const std::string& path)> confirm_overwrite_window;
 
 }  // namespace navora

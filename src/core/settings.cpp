@@ -34,8 +34,9 @@ constinit ProgramSettings program_settings = fresh_settings();
 
 bool changes_made = false;
 
-void load_working_settings() {
-    const Options& o = program_settings.options;
+void load_working_settings() { load_working_settings(program_settings.options); }
+
+void load_working_settings(const Options& o) {
     display_type = o.display_type;
     print_after_display = o.print_after_display;
     show_names = o.show_names;

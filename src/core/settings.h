@@ -42,6 +42,7 @@ extern bool changes_made;
 
 // Copy the eight option values between the block and the working option flags.
 void load_working_settings();
+void load_working_settings(const Options& options);  // the flags from other options
 void store_working_settings();
 
 // The working option flags as one value.

@@ -1,7 +1,6 @@
 #include "platform/console.h"
 
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/terminal_mode.h"
 
 namespace navora {
 
@@ -44,35 +44,19 @@ std::size_t write_all(int fd, const void* bytes, std::size_t count) {
 
 // ---- the console keyboard ------------------------------------------------------
 
-namespace {
-struct termios saved_terminal;
-volatile std::sig_atomic_t terminal_raw = 0;
-
-void restore_terminal() {
-    if (terminal_raw) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-        terminal_raw = 0;
-    }
-}
-}  // namespace
-
 int console_read_key() {
     std::fflush(stdout);
     bool terminal = ::isatty(STDIN_FILENO) == 1;
-    if (terminal && ::tcgetattr(STDIN_FILENO, &saved_terminal) == 0) {
-        struct termios raw = saved_terminal;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        terminal_raw = 1;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
+    // One byte at a time, Ctrl-C as a byte; a raw mode of the screen comes back afterwards.
+    std::optional<RawMode> before = raw_mode_in_force();
+    if (terminal) enter_raw_mode(RawMode{.signals = false, .translate_input = true, .block = true});
     unsigned char byte = 0;
     ssize_t got;
     do {
         got = ::read(STDIN_FILENO, &byte, 1);
     } while (got < 0 && errno == EINTR);
-    restore_terminal();
+    if (before) enter_raw_mode(*before);
+    else restore_terminal_mode();
     if (got <= 0) return -1;
     if (terminal && byte == 3) {  // Ctrl-C with signals off: Ctrl-Break
         std::raise(SIGINT);
@@ -192,7 +176,7 @@ void register_screen_restorer(void (*restore)()) {
 
 void restore_screens_now() {
     for (int i = restorer_count - 1; i >= 0; --i) screen_restorers[i]();
-    restore_terminal();
+    restore_terminal_mode();
 }
 
 }  // namespace navora

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ bool read_printer_record(std::FILE* file, int index, PrinterDefinition& record);
 // (-1: none), and gives the chosen index or -1 for Esc. The shell's is a
 // bordered window (rows 4 to 24, columns 20 to 48, title " Available Printers ",
 // " ESC Aborts " in the bottom border).
-using PrinterPickList = int (*)(const std::vector<std::string>& names, int preselected);
+using PrinterPickList = std::function<int(const std::vector<std::string>& names, int preselected)>;
 
 // Settings > Printer: lists the records of the printer file at `path` through
 // `pick` and copies the chosen one over `printer`; true when it did. Failures

@@ -4,7 +4,6 @@
 // input in raw mode. Every way out puts the terminal back.
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "platform/console.h"
 #include "screen/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/terminal_mode.h"
 #include "screen/presenter.h"
 #include "screen/text_terminal.h"
 
@@ -26,8 +26,6 @@ namespace {
 
 // ---- terminal modes (restored from the break handler too) ------------------------
 
-struct termios saved_modes;
-volatile std::sig_atomic_t raw_mode = 0;
 volatile std::sig_atomic_t alternate_screen = 0;
 volatile std::sig_atomic_t mouse_reports = 0;
 
@@ -43,31 +41,23 @@ void restore_terminal_modes() {
         write_now("\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
         alternate_screen = 0;
     }
-    if (raw_mode) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
-        raw_mode = 0;
-    }
+    restore_terminal_mode();
 }
 
 void restore_at_exit() { restore_terminal_modes(); }
 
-void enter_raw_mode() {
-    if (raw_mode || ::isatty(STDIN_FILENO) != 1) return;
-    if (::tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
+// Keys and mouse reports as they come: no echo, no line editing, no waiting
+// for a byte; Ctrl-C stays SIGINT, which is Ctrl-Break.
+constexpr RawMode SCREEN_INPUT{.signals = true, .translate_input = false, .block = false};
+
+void enter_screen_raw_mode() {
+    if (raw_mode_in_force() || !enter_raw_mode(SCREEN_INPUT)) return;
     register_screen_restorer(restore_terminal_modes);
     static bool at_exit_registered = false;
     if (!at_exit_registered) {
         std::atexit(restore_at_exit);
         at_exit_registered = true;
     }
-    struct termios raw = saved_modes;
-    // ISIG stays on: Ctrl-C is SIGINT, which is Ctrl-Break.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    raw_mode = 1;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
 // ---- reading and decoding input --------------------------------------------------
@@ -490,7 +480,7 @@ struct TerminalPresenter final : Presenter {
     void present_text(const TextScreen& screen, const TextCursor& cursor) override {
         if (graphics_screen.open || ::isatty(STDOUT_FILENO) != 1) return;
         std::fflush(stdout);
-        enter_raw_mode();
+        enter_screen_raw_mode();
         register_screen_restorer(restore_terminal_modes);
         if (!alternate_screen) {
             alternate_screen = 1;
@@ -522,7 +512,7 @@ struct TerminalPresenter final : Presenter {
 
     bool open_graphics() override {
         std::fflush(stdout);
-        enter_raw_mode();
+        enter_screen_raw_mode();
         register_screen_restorer(restore_terminal_modes);
         alternate_screen = 1;
         write_now("\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J");
@@ -590,7 +580,7 @@ void poll_terminal_input(const InputSink& sink, int timeout_ms) {
         if (timeout_ms > 0) ::poll(nullptr, 0, timeout_ms);
         return;
     }
-    enter_raw_mode();
+    enter_screen_raw_mode();
     if (!pending.empty()) decode_pending(sink);
     if (!wait_readable(timeout_ms)) return;
     if (!read_available()) stdin_ended = true;

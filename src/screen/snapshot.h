@@ -7,17 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/text_screen.h"
+
 namespace navora {
 
-constexpr int TEXT_ROWS = 25;
-constexpr int TEXT_COLUMNS = 80;
-
-// The 80 x 25 text screen: a character (PC character set) and an attribute
-// per cell. The text-window platform keeps it; snapshots read it.
-struct TextScreen {
-    std::uint8_t characters[TEXT_ROWS][TEXT_COLUMNS] = {};
-    std::uint8_t attributes[TEXT_ROWS][TEXT_COLUMNS] = {};
-};
 // Set by whoever shows a text screen; null when there is none to write.
 extern const TextScreen* shown_text_screen;
 

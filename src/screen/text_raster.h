@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "screen/presenter.h"
-#include "screen/snapshot.h"
+#include "screen/text_screen.h"
 
 namespace navora {
 

@@ -1,5 +1,7 @@
 #include "screen/text_terminal.h"
 
+#include "screen/snapshot.h"
+
 namespace navora {
 
 namespace {

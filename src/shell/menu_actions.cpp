@@ -8,7 +8,6 @@
 #include "display/display_ops.h"
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/command_state.h"
 #include "core/settings.h"
 #include "library/catalog.h"
 #include "library/library_ops.h"
@@ -26,74 +25,65 @@ namespace {
 std::string library_operand() { return strip_extension(selected_library); }
 std::string slide_operand() { return strip_extension(selected_slide); }
 
-void close_status() { shell_interaction().status(""); }
-
-// Shows an operation's failure in the error box; a declined overwrite is no
-// failure: the action just ends.
-void report_failure(const Result<Outcome>& result) {
-    if (!result) shell_interaction().report(result.error());
+// Shows an operation's failure in the error box, and closes the status
+// window; a declined overwrite is no failure: the action just ends.
+void finish(ShellWindows& windows, const Result<Outcome>& result) {
+    if (!result) windows.report(result.error());
+    windows.status("");
 }
 
 // After Delete Entry and Remove Entry, failed or not: the entry is gone or
 // no longer to be trusted, so nothing stays selected.
-void forget_entry() {
+void forget_entry(Shell& shell) {
     selected_entry = NONE_SELECTED;
-    refresh_menu_states();
-    show_current_settings();
+    refresh_menu_states(shell);
+    show_current_settings(shell);
 }
 
 }  // namespace
 
 // ---- library operations -------------------------------------------------------
 
-void add_slide_action() {
-    report_failure(add_slides({library_operand(), {slide_operand()}}, shell_interaction()));
-    close_status();
+void add_slide_action(Shell& shell) {
+    finish(shell.windows, add_slides({library_operand(), {slide_operand()}}, shell.windows));
 }
 
-void update_entry_action() {
+void update_entry_action(Shell& shell) {
     // The slide goes in with its extension: update forces ".SLD" on it anyway.
-    report_failure(update_entry({library_operand(), selected_slide}, shell_interaction()));
-    close_status();
+    finish(shell.windows, update_entry({library_operand(), selected_slide}, shell.windows));
 }
 
-void delete_entry_action() {
-    report_failure(delete_entry({library_operand(), selected_entry}, shell_interaction()));
-    close_status();
-    forget_entry();
+void delete_entry_action(Shell& shell) {
+    finish(shell.windows, delete_entry({library_operand(), selected_entry}, shell.windows));
+    forget_entry(shell);
 }
 
 // Extracted slides go into the shell's directory.
-void extract_entry_action() {
+void extract_entry_action(Shell& shell) {
     ExtractRequest request{.library = library_operand(), .entry = selected_entry, .directory = default_dir};
-    report_failure(extract_entries(request, shell_interaction()));
-    close_status();
+    finish(shell.windows, extract_entries(request, shell.windows));
 }
 
-void remove_entry_action() {
-    report_failure(remove_entry({library_operand(), selected_entry, default_dir}, shell_interaction()));
-    close_status();
-    forget_entry();
+void remove_entry_action(Shell& shell) {
+    finish(shell.windows, remove_entry({library_operand(), selected_entry, default_dir}, shell.windows));
+    forget_entry(shell);
 }
 
-void explode_library_action() {
+void explode_library_action(Shell& shell) {
     ExtractRequest request{.library = library_operand(), .every = true, .directory = default_dir};
-    report_failure(extract_entries(request, shell_interaction()));
-    close_status();
+    finish(shell.windows, extract_entries(request, shell.windows));
 }
 
-void merge_libraries_action() {
+void merge_libraries_action(Shell& shell) {
     std::string typed;
-    if (!read_line_window("Library to merge in: ", 79, typed)) return;
-    report_failure(merge_libraries({library_operand(), typed}, shell_interaction()));
-    close_status();
+    if (!shell.windows.read_line("Library to merge in: ", 79, typed)) return;
+    finish(shell.windows, merge_libraries({library_operand(), typed}, shell.windows));
 }
 
-void create_library_action() {
+void create_library_action(Shell& shell) {
     std::string typed;
-    if (!read_line_window("Library to create: ", 79, typed)) return;
-    report_failure(create_library({strip_extension(typed), {slide_operand()}}, shell_interaction()));
-    close_status();
+    if (!shell.windows.read_line("Library to create: ", 79, typed)) return;
+    finish(shell.windows, create_library({strip_extension(typed), {slide_operand()}}, shell.windows));
 }
 
 // ---- the entry names and the listing -------------------------------------------
@@ -116,11 +106,11 @@ NamesRead read_entry_names(const std::string& library, std::vector<std::string>&
     return NamesRead::Done;
 }
 
-bool entry_names_or_message(const std::string& library, std::vector<std::string>& names) {
+bool entry_names_or_message(ShellWindows& windows, const std::string& library, std::vector<std::string>& names) {
     switch (read_entry_names(library, names)) {
         case NamesRead::Done: return true;
-        case NamesRead::CantOpen: message_box("Can't open library!"); return false;
-        case NamesRead::NoMemory: message_box("Not enough memory!"); return false;
+        case NamesRead::CantOpen: windows.message_box("Can't open library!"); return false;
+        case NamesRead::NoMemory: windows.message_box("Not enough memory!"); return false;
     }
     return false;
 }
@@ -147,73 +137,67 @@ namespace {
 
 constexpr int PRINTER_DEVICE = 0;  // the DOS printer device is LPT1
 
-void print_listing() {
-    shell_interaction().status("Printing...");
+void print_listing(ShellWindows& windows) {
+    windows.status("Printing...");
     std::vector<std::string> names;
     if (read_entry_names(selected_library, names) == NamesRead::CantOpen) {
-        close_status();
-        message_box("Can't open library!");
+        windows.status("");
+        windows.message_box("Can't open library!");
         return;
     }
     std::string text = library_listing_text(selected_library, names);
     if (!bios_printer_available(PRINTER_DEVICE)) {
         bios_printer_release(PRINTER_DEVICE);
-        close_status();
-        shell_interaction().report(fail(CANT_OPEN_PRINTER_PORT));
+        windows.status("");
+        windows.report(fail(CANT_OPEN_PRINTER_PORT));
         return;
     }
     for (char c : text) {
         if (!bios_print_character(PRINTER_DEVICE, static_cast<std::uint8_t>(c))) break;
     }
     bool printed = bios_printer_release(PRINTER_DEVICE);
-    close_status();
+    windows.status("");
     // A printer that gave up part-way is said so, never passed over.
-    if (!printed) shell_interaction().report(fail(CANT_WRITE_FILE, "LPT1"));
+    if (!printed) windows.report(fail(CANT_WRITE_FILE, "LPT1"));
 }
 
-void show_listing() {
+void show_listing(ShellWindows& windows) {
     std::vector<std::string> names;
-    if (!entry_names_or_message(selected_library, names)) return;
-    shell_pick_list(4, 8, 16, 72, names, 0, selected_library);
+    if (!entry_names_or_message(windows, selected_library, names)) return;
+    windows.pick_list(4, 8, 16, 72, names, 0, selected_library);
 }
 
 }  // namespace
 
-void list_library_action() {
-    int choice = shell_pick_list(11, 38, 14, 51, {"To Printer", "To Screen"}, 0);
-    if (choice == 0) print_listing();
-    if (choice == 1) show_listing();
+void list_library_action(Shell& shell) {
+    int choice = shell.windows.pick_list(11, 38, 14, 51, {"To Printer", "To Screen"}, 0);
+    if (choice == 0) print_listing(shell.windows);
+    if (choice == 1) show_listing(shell.windows);
 }
 
 // ---- graphics operations ----------------------------------------------------------
 
 namespace {
 
-// What one display leaves for the next while the shell runs.
-DisplayState& shell_display() {
-    static DisplayState display;
-    return display;
-}
-
 using DisplayOperation = std::function<Result<Outcome>(const Options&, DisplayState&)>;
 
 // Runs a display operation with the text screen saved and the help key off; a
 // failure shows in the error box.
-void run_on_graphics_screen(const DisplayOperation& operation) {
-    if (!leave_text_screen()) {
-        message_box("Not Enough Memory!");
+void run_on_graphics_screen(Shell& shell, const DisplayOperation& operation) {
+    if (!shell.windows.leave_text_screen()) {
+        shell.windows.message_box("Not Enough Memory!");
         return;
     }
-    Result<Outcome> result = operation(working_options(), shell_display());
-    if (!result) shell_interaction().report(result.error());
+    Result<Outcome> result = operation(shell.options, shell.display);
+    if (!result) shell.windows.report(result.error());
     if (graphics_is_open()) close_graph();  // whatever way the operation ended
-    return_to_text_screen();
-    close_status();
+    shell.windows.return_to_text_screen();
+    shell.windows.status("");
 }
 
 // Gyroview, after which the shell's menus take the mouse back on the text screen.
-void view_in_gyroview(const SlideSource& source) {
-    run_on_graphics_screen([&source](const Options& options, DisplayState& display) {
+void view_in_gyroview(Shell& shell, const SlideSource& source) {
+    run_on_graphics_screen(shell, [&source](const Options& options, DisplayState& display) {
         Result<Outcome> viewed = gyroview({source, TitleForm::Shell}, options, display);
         if (viewed && *viewed == Outcome::Done && display.mouse_present) mouse_reset();
         return viewed;
@@ -221,31 +205,30 @@ void view_in_gyroview(const SlideSource& source) {
 }
 
 // Output: drawn at the whole screen and printed at once.
-void print_slide(const SlideSource& source) {
-    run_on_graphics_screen([&source](const Options& options, DisplayState& display) {
+void print_slide(Shell& shell, const SlideSource& source) {
+    run_on_graphics_screen(shell, [&source](const Options& options, DisplayState& display) {
         return show_slide({source, "-", "", true, TitleForm::Shell}, options, display);
     });
 }
 
 }  // namespace
 
-void browse_library_action() {
-    run_on_graphics_screen([](const Options& options, DisplayState& display) {
-        return flip_library({library_operand(), "", TitleForm::Shell}, options, shell_interaction(), display);
+void browse_library_action(Shell& shell) {
+    run_on_graphics_screen(shell, [&shell](const Options& options, DisplayState& display) {
+        return flip_library({library_operand(), "", TitleForm::Shell}, options, shell.windows, display);
     });
 }
 
-void show_slide_action() { view_in_gyroview({slide_operand(), std::nullopt}); }
+void show_slide_action(Shell& shell) { view_in_gyroview(shell, {slide_operand(), std::nullopt}); }
 
-void view_entry_action() { view_in_gyroview({library_operand(), selected_entry}); }
+void view_entry_action(Shell& shell) { view_in_gyroview(shell, {library_operand(), selected_entry}); }
 
-void print_slide_action() { print_slide({slide_operand(), std::nullopt}); }
+void print_slide_action(Shell& shell) { print_slide(shell, {slide_operand(), std::nullopt}); }
 
-void print_entry_action() {
-    print_slide({library_operand(), selected_entry});
-    // The working flag of printing after a display is 0 afterwards, whatever
-    // it was before.
-    print_after_display = 0;
+void print_entry_action(Shell& shell) {
+    print_slide(shell, {library_operand(), selected_entry});
+    // Printing after a display is off afterwards, whatever it was before.
+    shell.options.print_after_display = 0;
 }
 
 // ---- converters ------------------------------------------------------------------
@@ -254,23 +237,20 @@ namespace {
 
 using Converter = Result<Outcome> (*)(const ConvertRequest&, const Options&, Interaction&);
 
-void convert_slide(const char* status, Converter convert) {
-    ShellInteraction& ui = shell_interaction();
-    ui.status(status);
+void convert_slide(Shell& shell, const char* status, Converter convert) {
+    shell.windows.status(status);
     const std::string slide = slide_operand();
-    report_failure(convert({slide, slide}, working_options(), ui));
-    ui.status("");
+    finish(shell.windows, convert({slide, slide}, shell.options, shell.windows));
 }
 
-void convert_slide_form(SlideForm form) {
-    report_failure(convert_slide_format({slide_operand(), form}, shell_interaction()));
-    shell_interaction().status("");
+void convert_slide_form(Shell& shell, SlideForm form) {
+    finish(shell.windows, convert_slide_format({slide_operand(), form}, shell.windows));
 }
 
 // The entry is extracted into ENTRY_SLIDE_FILE, converted from there, the
 // output named after the entry, and the file removed again, whatever happened:
 // it never stays behind, a Ctrl-Break included.
-void convert_entry(const char* status, Converter convert) {
+void convert_entry(Shell& shell, const char* status, Converter convert) {
     struct Removal {
         std::string host = host_path(ENTRY_SLIDE_FILE);
         bool written = false;
@@ -280,27 +260,28 @@ void convert_entry(const char* status, Converter convert) {
             keep_on_break(host);
         }
     } removal;
-    ShellInteraction& ui = shell_interaction();
+    ShellWindows& ui = shell.windows;
     ExtractRequest request{.library = library_operand(), .entry = selected_entry, .into_file = ENTRY_SLIDE_FILE};
     Result<Outcome> extracted = extract_entries(request, ui);
-    report_failure(extracted);
+    if (!extracted) ui.report(extracted.error());
     // A failed extraction has removed its own file; a file of that name that
     // it never wrote is left alone.
     removal.written = extracted.has_value();
+    Result<Outcome> converted = Outcome::Done;
     if (removal.written) {
         ui.status(status);
-        report_failure(convert({ENTRY_SLIDE_FILE, selected_entry}, working_options(), ui));
+        converted = convert({ENTRY_SLIDE_FILE, selected_entry}, shell.options, ui);
     }
-    ui.status("");
+    finish(ui, converted);
 }
 
 }  // namespace
 
-void slide_to_dxf_action() { convert_slide("Generating DXF File...", write_dxf); }
-void slide_to_hpgl_action() { convert_slide("Generating HPGL File...", write_hpgl); }
-void entry_to_dxf_action() { convert_entry("Generating DXF File...", write_dxf); }
-void entry_to_hpgl_action() { convert_entry("Generating HPGL File...", write_hpgl); }
-void slide_to_new_format_action() { convert_slide_form(SlideForm::New); }
-void slide_to_old_format_action() { convert_slide_form(SlideForm::Old); }
+void slide_to_dxf_action(Shell& shell) { convert_slide(shell, "Generating DXF File...", write_dxf); }
+void slide_to_hpgl_action(Shell& shell) { convert_slide(shell, "Generating HPGL File...", write_hpgl); }
+void entry_to_dxf_action(Shell& shell) { convert_entry(shell, "Generating DXF File...", write_dxf); }
+void entry_to_hpgl_action(Shell& shell) { convert_entry(shell, "Generating HPGL File...", write_hpgl); }
+void slide_to_new_format_action(Shell& shell) { convert_slide_form(shell, SlideForm::New); }
+void slide_to_old_format_action(Shell& shell) { convert_slide_form(shell, SlideForm::Old); }
 
 }  // namespace navora

@@ -92,8 +92,8 @@ int write_settings_block(const std::string& program_path, std::string_view marke
     return SETTINGS_WRITTEN;
 }
 
-bool save_program_settings() {
-    store_working_settings();
+bool save_program_settings(const Options& options) {
+    program_settings.options = options;
     std::string marker(program_settings.marker, strnlen(program_settings.marker, sizeof program_settings.marker));
     int result = write_settings_block(program_file_path(), marker, 0, program_settings, SETTINGS_BLOCK_SIZE);
     if (result != SETTINGS_WRITTEN) return false;

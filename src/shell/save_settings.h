@@ -35,8 +35,8 @@ std::optional<std::uint64_t> find_marker(std::FILE* file, std::string_view marke
 int write_settings_block(const std::string& program_path, std::string_view marker, std::size_t offset,
                          ProgramSettings& block, std::size_t length);
 
-// The save itself: the working option flags into the block, the block into
-// the running program's file; `changes_made` is cleared when it worked.
-bool save_program_settings();
+// The save itself: the options into the block, the block into the running
+// program's file; `changes_made` is cleared when it worked.
+bool save_program_settings(const Options& options);
 
 }  // namespace navora

@@ -3,13 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/command_state.h"
-#include "textkit/text_menus.h"
-#include "textkit/text_windows.h"
 #include "print/printer_file.h"
+#include "shell/help_categories.h"
 #include "shell/save_settings.h"
-#include "shell/shell_windows.h"
+#include "textkit/text_menus.h"
 
 namespace navora {
 
@@ -33,32 +30,42 @@ int within(int value, int count) { return value >= 0 && value < count ? value : 
 
 const SettingsListForm& settings_list_form(SettingsList list) { return SETTINGS_LISTS[static_cast<int>(list)]; }
 
-int settings_initial_choice(SettingsList list) {
+int settings_initial_choice(SettingsList list, const Options& options) {
+    const Options& o = options;
     switch (list) {
-        case SettingsList::PageOrientation: return within(page_orientation, 2);
-        case SettingsList::PlotOptimization: return 2 * (pen_order != 0) + (end_point != 0);
-        case SettingsList::LptPort: return lpt_port == 0 ? 0 : lpt_port == 1 ? 1 : 2;
-        case SettingsList::DisplayType: return within(display_type, 3);
-        case SettingsList::DxfFormat: return within(dxf_format, 2);
-        case SettingsList::ShowNames: return within(show_names, 2);
+        case SettingsList::PageOrientation: return within(o.page_orientation, 2);
+        case SettingsList::PlotOptimization: return 2 * (o.pen_order != 0) + (o.end_point != 0);
+        case SettingsList::LptPort: return o.lpt_port == 0 ? 0 : o.lpt_port == 1 ? 1 : 2;
+        case SettingsList::DisplayType: return within(o.display_type, 3);
+        case SettingsList::DxfFormat: return within(o.dxf_format, 2);
+        case SettingsList::ShowNames: return within(o.show_names, 2);
     }
     return 0;
 }
 
-void store_settings_choice(SettingsList list, int choice) {
+void store_settings_choice(SettingsList list, int choice, Options& options) {
+    Options& o = options;
     auto k = static_cast<std::int16_t>(choice);
     switch (list) {
-        case SettingsList::PageOrientation: page_orientation = k; break;
+        case SettingsList::PageOrientation: o.page_orientation = k; break;
         case SettingsList::PlotOptimization:
-            end_point = choice == 1 || choice == 3;
-            pen_order = choice == 2 || choice == 3;
+            o.end_point = choice == 1 || choice == 3;
+            o.pen_order = choice == 2 || choice == 3;
             break;
-        case SettingsList::LptPort: lpt_port = k; break;
-        case SettingsList::DisplayType: display_type = k; break;
-        case SettingsList::DxfFormat: dxf_format = k; break;
-        case SettingsList::ShowNames: show_names = k; break;
+        case SettingsList::LptPort: o.lpt_port = k; break;
+        case SettingsList::DisplayType: o.display_type = k; break;
+        case SettingsList::DxfFormat: o.dxf_format = k; break;
+        case SettingsList::ShowNames: o.show_names = k; break;
     }
     changes_made = true;
+}
+
+void choose_setting(ShellWindows& windows, SettingsList list, Options& options) {
+    const SettingsListForm& form = settings_list_form(list);
+    std::vector<std::string> choices(form.choices, form.choices + form.choice_count);
+    int initial = settings_initial_choice(list, options);
+    int choice = windows.pick_list(form.top, form.left, form.bottom, form.right, choices, initial);
+    if (choice >= 0) store_settings_choice(list, choice, options);
 }
 
 // ---- colours --------------------------------------------------------------------
@@ -69,9 +76,13 @@ const char* const COLOR_NAMES[COLOR_COUNT] = {
 };
 
 const ColorRoleItem COLOR_ROLES[COLOR_ROLE_COUNT] = {
-    {"Normal Text Color", 'N', 47},    {"Bold Text Color", 'B', 48},      {"Menu Graphics Color", 'G', 49},
-    {"Error Text Color", 'E', 52},     {"Highlight Foreground", 'F', 50}, {"Highlight Background", 'H', 51},
-    {"Unselectable Color", 'U', 53},
+    {"Normal Text Color", 'N', help::NORMAL_TEXT_COLOR},
+    {"Bold Text Color", 'B', help::BOLD_TEXT_COLOR},
+    {"Menu Graphics Color", 'G', help::MENU_GRAPHICS_COLOR},
+    {"Error Text Color", 'E', help::ERROR_TEXT_COLOR},
+    {"Highlight Foreground", 'F', help::HIGHLIGHT_FOREGROUND},
+    {"Highlight Background", 'H', help::HIGHLIGHT_BACKGROUND},
+    {"Unselectable Color", 'U', help::UNSELECTABLE_COLOR},
 };
 
 namespace {
@@ -108,51 +119,22 @@ void set_color_role(ProgramSettings& settings, ColorRole role, int value) {
 
 int color_index(int value) { return COLOR_INDEXES[static_cast<std::size_t>(value & 0x0F)]; }
 
-// ---- the windowed actions -----------------------------------------------------------
-
-namespace {
-
-void run_settings_list(SettingsList list) {
-    const SettingsListForm& form = settings_list_form(list);
-    std::vector<std::string> choices(form.choices, form.choices + form.choice_count);
-    int choice = shell_pick_list(form.top, form.left, form.bottom, form.right, choices, settings_initial_choice(list));
-    if (choice >= 0) store_settings_choice(list, choice);
-}
-
-}  // namespace
-
-void pick_page_orientation() { run_settings_list(SettingsList::PageOrientation); }
-void pick_plot_optimization() { run_settings_list(SettingsList::PlotOptimization); }
-void pick_lpt_port() { run_settings_list(SettingsList::LptPort); }
-void pick_display_type() { run_settings_list(SettingsList::DisplayType); }
-void pick_dxf_format() { run_settings_list(SettingsList::DxfFormat); }
-void pick_show_names() { run_settings_list(SettingsList::ShowNames); }
-
 // ---- the printer pick list ------------------------------------------------------------
 
-namespace {
-
-void title_printer_list() {
-    std::uint8_t bold = shell_colours().bold;
-    window_title(" Available Printers ", bold);
-    window_caption(" ESC Aborts ", 8, bold);
-}
-
-int printer_list_window(const std::vector<std::string>& names, int preselected) {
-    PickList look = shell_pick_look(4, 20, 24, 48);
-    // No record named like the printer in use: the bar starts on the first.
-    look.initial = preselected >= 0 ? preselected : 0;
-    look.on_open = title_printer_list;
-    int choice = pick_from_list(look, names);
-    return choice == PICK_CANCELLED ? -1 : choice;
-}
-
-}  // namespace
-
-void pick_printer() {
-    if (choose_printer(printer_file_path(), printer_list_window, program_settings.printer, shell_interaction())) {
-        changes_made = true;
-    }
+void pick_printer(ShellWindows& windows) {
+    TextKit& kit = windows.kit();
+    auto pick = [&kit](const std::vector<std::string>& names, int preselected) {
+        std::uint8_t bold = shell_colours().bold;
+        // No record named like the printer in use: the bar starts on the first.
+        PickList list{.top = 4, .left = 20, .bottom = 24, .right = 48, .look = shell_look(),
+                      .initial = preselected >= 0 ? preselected : 0, .on_open = [&kit, bold] {
+                          kit.window_title(" Available Printers ", bold);
+                          kit.window_caption(" ESC Aborts ", 8, bold);
+                      }};
+        int choice = pick_from_list(kit, list, names);
+        return choice == PICK_CANCELLED ? -1 : choice;
+    };
+    if (choose_printer(printer_file_path(), pick, program_settings.printer, windows)) changes_made = true;
 }
 
 // ---- the colour menu ------------------------------------------------------------------
@@ -162,111 +144,102 @@ namespace {
 constexpr std::uint8_t HORIZONTAL_LINE = 196;
 constexpr int ROLE_NAME_END = 24;  // the Current Colors names end in this column
 
-WindowHandle current_colors_window = NO_WINDOW;
-
 // " Current Colors ": each role's colour by name, written in that colour.
-void draw_current_colors() {
+void draw_current_colors(TextKit& kit, WindowHandle& window) {
     ShellColours colours = shell_colours();
-    if (current_colors_window == NO_WINDOW || !window_activate(current_colors_window)) {
-        current_colors_window = open_window(3, 0, 21, 26, FrameStyle::Single, colours.menu_graphics, colours.normal);
-        if (current_colors_window == NO_WINDOW) return;
-        window_title(" Current Colors ", colours.bold);
+    if (window == NO_WINDOW || !kit.window_activate(window)) {
+        window = kit.open_window(3, 0, 21, 26, shell_look());
+        if (window == NO_WINDOW) return;
+        kit.window_title(" Current Colors ", colours.bold);
     }
-    window_clear();
+    kit.window_clear();
     for (int role = 0; role < COLOR_ROLE_COUNT; ++role) {
         int value = color_role_value(program_settings, static_cast<ColorRole>(role));
         std::string name = COLOR_NAMES[color_index(value)];
-        window_write_at(role, ROLE_NAME_END + 1 - static_cast<int>(name.size()), name, static_cast<std::uint8_t>(value));
+        int column = ROLE_NAME_END + 1 - static_cast<int>(name.size());
+        kit.window_write_at(role, column, name, static_cast<std::uint8_t>(value));
     }
 }
 
-void choose_color(ColorRole role) {
+void choose_color(ShellWindows& windows, ColorRole role, WindowHandle& current_colors) {
     std::vector<std::string> names(COLOR_NAMES, COLOR_NAMES + COLOR_COUNT);
-    int choice = shell_pick_list(3, 0, 20, 26, names, color_index(color_role_value(program_settings, role)));
+    int choice = windows.pick_list(3, 0, 20, 26, names, color_index(color_role_value(program_settings, role)));
     if (choice < 0) return;
     changes_made = true;
     set_color_role(program_settings, role, COLOR_VALUES[static_cast<std::size_t>(choice)]);
-    draw_current_colors();
-}
-
-template <int Role>
-void choose_color_for() {
-    choose_color(static_cast<ColorRole>(Role));
-}
-
-constexpr MenuRoutine CHOOSE_COLOR[COLOR_ROLE_COUNT] = {
-    choose_color_for<0>, choose_color_for<1>, choose_color_for<2>, choose_color_for<3>,
-    choose_color_for<4>, choose_color_for<5>, choose_color_for<6>,
-};
-
-void title_color_menu() {
-    std::uint8_t bold = shell_colours().bold;
-    window_title(" Color Menu ", bold);
-    window_caption(" ESC to Params ", 4, bold);
+    draw_current_colors(windows.kit(), current_colors);
 }
 
 // The colour menu with the colours as they are now.
-MenuTree build_color_menu() {
+MenuTree build_color_menu(ShellWindows& windows, WindowHandle& current_colors) {
+    TextKit& kit = windows.kit();
     MenuTree tree;
-    Menu menu = shell_menu_look(3, 27, 21, 50);
-    menu.direction = MenuDirection::Vertical;
-    menu.bar_width = 26;
-    menu.text_offset = 1;
-    menu.on_open = title_color_menu;
+    Menu menu{.top = 3, .left = 27, .bottom = 21, .right = 50, .look = shell_look(),
+              .direction = MenuDirection::Vertical, .bar_width = 26, .text_offset = 1};
+    menu.on_open = [&kit] {
+        std::uint8_t bold = shell_colours().bold;
+        kit.window_title(" Color Menu ", bold);
+        kit.window_caption(" ESC to Params ", 4, bold);
+    };
     int index = add_menu(tree, menu);
     for (int role = 0; role < COLOR_ROLE_COUNT; ++role) {
         const ColorRoleItem& item = COLOR_ROLES[role];
+        auto color_role = static_cast<ColorRole>(role);
         // The error colour is drawn nowhere in the menus: they need no rebuilding.
-        bool stays = static_cast<ColorRole>(role) == ColorRole::ErrorText;
+        bool stays = color_role == ColorRole::ErrorText;
         add_item(tree, index, {.row = role, .column = 1, .text = item.text, .letter = item.letter, .id = role + 1,
-                               .flags = stays ? ITEM_STAY_OPEN : std::uint8_t{0}, .action = CHOOSE_COLOR[role],
-                               .help = static_cast<std::uint16_t>(item.help_category)});
+                               .flags = stays ? ITEM_STAY_OPEN : std::uint8_t{0},
+                               .action = [&windows, color_role, &current_colors] {
+                                   choose_color(windows, color_role, current_colors);
+                               },
+                               .help = item.help_category});
     }
     return tree;
 }
 
 }  // namespace
 
-void adjust_colors() {
+void adjust_colors(ShellWindows& windows) {
+    TextKit& kit = windows.kit();
     ShellColours colours = shell_colours();
-    WindowHandle choices = open_window(3, 51, 21, 79, FrameStyle::Single, colours.menu_graphics, colours.normal);
+    WindowHandle choices = kit.open_window(3, 51, 21, 79, shell_look());
     if (choices == NO_WINDOW) return;
-    window_title(" Color Choices ", colours.bold);
+    kit.window_title(" Color Choices ", colours.bold);
     const std::string sample(5, static_cast<char>(HORIZONTAL_LINE));
     for (int i = 0; i < COLOR_COUNT; ++i) {
-        window_write_at(i, 1, COLOR_NAMES[i], colours.normal);
-        window_write_at(i, 16, sample, COLOR_VALUES[static_cast<std::size_t>(i)]);  // on black
+        kit.window_write_at(i, 1, COLOR_NAMES[i], colours.normal);
+        kit.window_write_at(i, 16, sample, COLOR_VALUES[static_cast<std::size_t>(i)]);  // on black
     }
-    current_colors_window = NO_WINDOW;
+    WindowHandle current_colors = NO_WINDOW;
     for (;;) {
-        MenuTree menu = build_color_menu();
-        draw_current_colors();
-        if (run_menu(menu, 0) == MENU_ESCAPED) break;
+        MenuTree menu = build_color_menu(windows, current_colors);
+        draw_current_colors(kit, current_colors);
+        if (run_menu(kit, menu, 0) == MENU_ESCAPED) break;
     }
-    if (current_colors_window != NO_WINDOW && window_activate(current_colors_window)) window_close();
-    current_colors_window = NO_WINDOW;
-    if (window_activate(choices)) window_close();
+    if (current_colors != NO_WINDOW && kit.window_activate(current_colors)) kit.window_close();
+    if (kit.window_activate(choices)) kit.window_close();
 }
 
 // ---- saving -------------------------------------------------------------------------
 
-void save_defaults() {
-    ShellColours colours = shell_colours();
-    if (open_window(8, 8, 10, 72, FrameStyle::Single, colours.menu_graphics, colours.normal) == NO_WINDOW) return;
-    window_title(" Changes Made ", colours.bold);
+void save_defaults(ShellWindows& windows, const Options& options) {
+    TextKit& kit = windows.kit();
+    if (kit.open_window(8, 8, 10, 72, shell_look()) == NO_WINDOW) return;
+    kit.window_title(" Changes Made ", shell_colours().bold);
     // Always dark cyan on black, whatever the colour roles are.
     const std::string question = "Save changes as defaults [Y/N]?";
     constexpr std::uint8_t QUESTION_COLOUR = 3;
-    window_write_centred(0, question, QUESTION_COLOUR);
-    int after = (window_inside_columns() - static_cast<int>(question.size())) / 2 + static_cast<int>(question.size());
-    window_goto(0, after + 1);
-    window_set_text_colour(QUESTION_COLOUR);
-    bool yes = ask_yes_no_window();
-    window_close();
+    kit.window_write_centred(0, question, QUESTION_COLOUR);
+    int length = static_cast<int>(question.size());
+    int after = (kit.window_inside_columns() - length) / 2 + length;
+    kit.window_goto(0, after + 1);
+    kit.window_set_text_colour(QUESTION_COLOUR);
+    bool yes = kit.ask_yes_no();
+    kit.window_close();
     if (!yes) return;
-    show_status("Wait a sec... Updating EXE File...");
-    if (!save_program_settings()) error_box("Ooops... Couldn't change EXE file.");
-    show_status("");
+    windows.status("Wait a sec... Updating EXE File...");
+    if (!save_program_settings(options)) kit.error_box("Ooops... Couldn't change EXE file.");
+    windows.status("");
 }
 
 }  // namespace navora

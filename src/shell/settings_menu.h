@@ -1,27 +1,23 @@
-// The Settings pull-down's actions: the option pick lists, the colour menu and
-// saving the defaults into the program file.
+// The Settings pull-down's actions: the option pick lists, the printer list,
+// the colour menu and saving the defaults into the program file.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "core/options.h"
 #include "core/settings.h"
+#include "shell/shell_windows.h"
 
 namespace navora {
-
-void pick_page_orientation();
-void pick_plot_optimization();
-void pick_lpt_port();
-void pick_display_type();
-void pick_dxf_format();
-void pick_show_names();
-void pick_printer();   // choose_printer over the shell's printer pick list
-void adjust_colors();
-void save_defaults();
 
 // ---- the option pick lists -----------------------------------------------------
 
 enum class SettingsList { PageOrientation, PlotOptimization, LptPort, DisplayType, DxfFormat, ShowNames };
+
+// One option pick list, opened on the choice the options hold; a choice is
+// stored in `options` and marks the settings changed.
+void choose_setting(ShellWindows& windows, SettingsList list, Options& options);
 
 struct SettingsListForm {
     int top, left, bottom, right;  // the pick list's window
@@ -30,10 +26,21 @@ struct SettingsListForm {
 };
 const SettingsListForm& settings_list_form(SettingsList list);
 
-// The choice a list opens on, from the working option flags.
-int settings_initial_choice(SettingsList list);
-// Stores choice k in the working option flags and marks the settings changed.
-void store_settings_choice(SettingsList list, int choice);
+// The choice a list opens on, from the options.
+int settings_initial_choice(SettingsList list, const Options& options);
+// Stores choice k in the options and marks the settings changed.
+void store_settings_choice(SettingsList list, int choice, Options& options);
+
+// ---- the printer, colours and saving ---------------------------------------------
+
+// select_printer over the shell's printer pick list.
+void pick_printer(ShellWindows& windows);
+
+// The colour menu with its " Current Colors " and " Color Choices " windows.
+void adjust_colors(ShellWindows& windows);
+
+// Asks, and saves the defaults with these options into the program file.
+void save_defaults(ShellWindows& windows, const Options& options);
 
 // ---- colours --------------------------------------------------------------------
 
@@ -50,7 +57,7 @@ constexpr int COLOR_ROLE_COUNT = 7;
 struct ColorRoleItem {
     const char* text;
     char letter;
-    int help_category;
+    std::uint16_t help_category;
 };
 extern const ColorRoleItem COLOR_ROLES[COLOR_ROLE_COUNT];
 

@@ -5,10 +5,35 @@
 
 #include <string>
 
+#include "core/options.h"
+#include "display/drawing.h"
+#include "shell/shell_windows.h"
+#include "textkit/text_menus.h"
+
 namespace navora {
 
 // Runs the shell until the user confirms Quit.
 void run_shell();
+
+// The running shell: the text-window kit it owns, its windows (which are also
+// its Interaction), its working options, and what the menus keep up to date.
+// Every menu action gets it.
+struct Shell {
+    TextKit kit;
+    ShellWindows windows{kit};
+    Options options;  // the Settings menu's, saved as the defaults
+    DisplayState display;  // what one display leaves for the next
+    MenuTree menus;   // the tree of this round of the menu loop
+    WindowHandle settings_window = NO_WINDOW;
+    WindowHandle key_line = NO_WINDOW;
+    bool library_selected = false;  // as refresh_menu_states last found it: the key line offers F2
+    bool quit_declined = false;
+    // Open Slide, Open Library and Select Library Entry under way: their
+    // function keys do nothing while their own list is open.
+    bool opening_slide = false;
+    bool opening_library = false;
+    bool selecting_entry = false;
+};
 
 // The value of a selection that holds nothing; compared exactly.
 inline constexpr const char* NONE_SELECTED = "<None>";
@@ -20,15 +45,14 @@ extern std::string default_dir;
 extern std::string selected_slide;
 extern std::string selected_library;
 extern std::string selected_entry;
-extern bool library_selected;  // selected_library is not "<None>"; kept by refresh_menu_states
 
 bool is_selected(const std::string& selection);
 
 // Enables and disables the menu items by what is selected (and Save Settings
 // by changes_made).
-void refresh_menu_states();
+void refresh_menu_states(Shell& shell);
 
 // Redraws the " Current Settings " window and the key line.
-void show_current_settings();
+void show_current_settings(Shell& shell);
 
 }  // namespace navora

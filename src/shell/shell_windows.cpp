@@ -1,14 +1,11 @@
 #include "shell/shell_windows.h"
 
-#include <memory>
-#include <string_view>
-
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/settings.h"
 #include "screen/graphics.h"
+#include "shell/help_categories.h"
 #include "textkit/text_menus.h"
-#include "textkit/text_windows.h"
 
 namespace navora {
 
@@ -18,167 +15,111 @@ ShellColours shell_colours() {
             c(program_settings.highlight_color), c(program_settings.unselectable_color)};
 }
 
-namespace {
-
-WindowHandle open_shell_window(int top, int left, int bottom, int right) {
+WindowLook shell_look() {
     ShellColours colours = shell_colours();
-    return open_window(top, left, bottom, right, FrameStyle::Single, colours.menu_graphics, colours.normal);
+    return {.frame = FrameStyle::Single,
+            .frame_colour = colours.menu_graphics,
+            .text_colour = colours.normal,
+            .bold_colour = colours.bold,
+            .disabled_colour = colours.unselectable,
+            .bar_colour = colours.highlight};
 }
 
-void set_title(std::string_view title) { window_title(title, shell_colours().bold); }
-
-}  // namespace
-
-bool read_line_window(const std::string& prompt, int limit, std::string& text) {
-    if (open_shell_window(12, 5, 14, 75) == NO_WINDOW) return false;
-    window_write(prompt);
+bool ShellWindows::read_line(const std::string& prompt, int limit, std::string& text) {
+    if (kit_.open_window(12, 5, 14, 75, shell_look()) == NO_WINDOW) return false;
+    kit_.window_write(prompt);
     // The cursor shows where the typing goes, whatever it did before.
-    bool cursor_was_visible = text_cursor_visible();
-    text_cursor_restore();
+    bool cursor_was_visible = kit_.cursor_visible();
+    kit_.cursor_restore();
     text.clear();
-    bool accepted = input_line(text, limit);
-    if (!cursor_was_visible) text_cursor_hide();
-    window_close();
+    bool accepted = kit_.input_line(text, limit);
+    if (!cursor_was_visible) kit_.cursor_hide();
+    kit_.window_close();
     return accepted;
 }
 
-PickList shell_pick_look(int top, int left, int bottom, int right) {
-    ShellColours colours = shell_colours();
-    PickList look;
-    look.top = top;
-    look.left = left;
-    look.bottom = bottom;
-    look.right = right;
-    look.frame_colour = colours.menu_graphics;
-    look.text_colour = colours.normal;
-    look.bar_colour = colours.highlight;
-    look.mark_colour = colours.bold;
-    return look;
-}
-
-Menu shell_menu_look(int top, int left, int bottom, int right) {
-    ShellColours colours = shell_colours();
-    Menu menu;
-    menu.top = top;
-    menu.left = left;
-    menu.bottom = bottom;
-    menu.right = right;
-    menu.frame = FrameStyle::Single;
-    menu.frame_colour = colours.menu_graphics;
-    menu.window_colour = colours.normal;
-    menu.text_colour = colours.normal;
-    menu.letter_colour = colours.bold;
-    menu.disabled_colour = colours.unselectable;
-    menu.bar_colour = colours.highlight;
-    return menu;
-}
-
-namespace {
-std::string pick_list_title;
-void set_pick_list_title() { set_title(pick_list_title); }
-}  // namespace
-
-int shell_pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& texts, int initial,
-                    const std::string& title) {
-    PickList look = shell_pick_look(top, left, bottom, right);
-    look.initial = initial;
-    if (!title.empty()) {
-        pick_list_title = title;
-        look.on_open = set_pick_list_title;
-    }
-    int choice = pick_from_list(look, texts);
+int ShellWindows::pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& texts,
+                            int initial, const std::string& title) {
+    PickList list{.top = top, .left = left, .bottom = bottom, .right = right, .look = shell_look(), .initial = initial};
+    if (!title.empty()) list.on_open = [this, &title] { kit_.window_title(title, shell_colours().bold); };
+    int choice = pick_from_list(kit_, list, texts);
     return choice == PICK_CANCELLED ? -1 : choice;
 }
 
-void message_box(const std::string& text) { error_box(text); }
+void ShellWindows::message_box(const std::string& text) { kit_.error_box(text); }
 
-namespace {
-std::unique_ptr<SavedTextScreen> saved_screen;
-}  // namespace
-
-bool leave_text_screen() {
-    saved_screen = save_text_screen();
-    if (!saved_screen) return false;
-    suspend_global_keys();
+bool ShellWindows::leave_text_screen() {
+    saved_screen_ = kit_.save_screen();
+    if (!saved_screen_) return false;
+    kit_.suspend_global_keys();
     return true;
 }
 
-void return_to_text_screen() {
-    restore_global_keys();
-    if (saved_screen) restore_text_screen(*saved_screen);
-    saved_screen.reset();
+void ShellWindows::return_to_text_screen() {
+    kit_.restore_global_keys();
+    if (saved_screen_) kit_.restore_screen(*saved_screen_);
+    saved_screen_.reset();
 }
 
-// ---- the windowed error line, status line and overwrite question ---------------------
+// ---- the windowed status line, overwrite question and error line ---------------------
 
-namespace {
-
-// An error while the graphics screen is open must be seen: the text screen,
-// where the box is drawn, comes back first.
-void error_in_box(const std::string& line) {
-    if (graphics_is_open()) close_graph();
-    error_box(line);
-}
-
-WindowHandle status_window = NO_WINDOW;
-
-void status_in_window(std::string_view text) {
+void ShellWindows::status(std::string_view text) {
     if (text.empty()) {
-        if (status_window != NO_WINDOW && window_activate(status_window)) window_close();
-        status_window = NO_WINDOW;
+        if (status_window_ != NO_WINDOW && kit_.window_activate(status_window_)) kit_.window_close();
+        status_window_ = NO_WINDOW;
         return;
     }
-    if (status_window == NO_WINDOW || !window_activate(status_window)) {
-        status_window = open_shell_window(18, 8, 20, 72);
-        if (status_window == NO_WINDOW) return;
-        set_title(" Status ");
+    if (status_window_ == NO_WINDOW || !kit_.window_activate(status_window_)) {
+        status_window_ = kit_.open_window(18, 8, 20, 72, shell_look());
+        if (status_window_ == NO_WINDOW) return;
+        kit_.window_title(" Status ", shell_colours().bold);
     }
-    window_goto(0, 0);
-    window_clear_to_end_of_row();
+    kit_.window_goto(0, 0);
+    kit_.window_clear_to_end_of_row();
     // One line: a long path is cut at the frame rather than scrolling the line away.
-    window_write_at(0, 0, text, shell_colours().normal);
-    text_show_now();
+    kit_.window_write_at(0, 0, text, shell_colours().normal);
+    kit_.show_now();
 }
 
-constexpr std::uint16_t OVERWRITE_HELP = 44;
-constexpr int ANSWER_NO = 1, ANSWER_YES = 2;
+bool ShellWindows::confirm_overwrite(const std::string& path) {
+    kit_.set_help_category(help::OVERWRITE);
+    if (kit_.open_window(10, 8, 15, 72, shell_look()) == NO_WINDOW) return false;
+    kit_.window_title(" File Already Exists! ", shell_colours().bold);
+    kit_.window_goto(1, 1);
+    kit_.window_write("OK to overwrite file: " + shorten_path(path, 37) + "? ");
 
-bool overwrite_in_window(const std::string& path) {
-    set_help_category(OVERWRITE_HELP);
-    if (open_shell_window(10, 8, 15, 72) == NO_WINDOW) return false;
-    set_title(" File Already Exists! ");
-    window_goto(1, 1);
-    window_write("OK to overwrite file: " + shorten_path(path, 37) + "? ");
-
+    constexpr int ANSWER_NO = 1, ANSWER_YES = 2;
     MenuTree answers;
-    Menu menu = shell_menu_look(11, 67, 14, 71);
-    int index = add_menu(answers, menu);
+    int index = add_menu(answers, Menu{.top = 11, .left = 67, .bottom = 14, .right = 71, .look = shell_look()});
     add_item(answers, index, {.row = 0, .column = 0, .text = "No", .letter = 'N', .id = ANSWER_NO,
-                              .help = OVERWRITE_HELP});
+                              .help = help::OVERWRITE});
     add_item(answers, index, {.row = 1, .column = 0, .text = "Yes", .letter = 'Y', .id = ANSWER_YES,
-                              .help = OVERWRITE_HELP});
-    bool yes = run_menu(answers, index) == ANSWER_YES;  // Escape is No
-    window_close();
+                              .help = help::OVERWRITE});
+    bool yes = run_menu(kit_, answers, index) == ANSWER_YES;  // Escape is No
+    kit_.window_close();
     return yes;
 }
 
-}  // namespace
+void ShellWindows::report(const Failure& failure) { error_in_box(error_line(failure)); }
 
-void ShellInteraction::status(std::string_view text) { status_in_window(text); }
-
-bool ShellInteraction::confirm_overwrite(const std::string& path) { return overwrite_in_window(path); }
-
-void ShellInteraction::report(const Failure& failure) { error_in_box(error_line(failure)); }
-
-ShellInteraction& shell_interaction() {
-    static ShellInteraction interaction;
-    return interaction;
+void ShellWindows::error_in_box(const std::string& line) {
+    // An error while the graphics screen is open must be seen: the text
+    // screen, where the box is drawn, comes back first.
+    if (graphics_is_open()) close_graph();
+    kit_.error_box(line);
 }
 
-void install_shell_reporting() {
-    shell_reporting.error_box = error_in_box;
-    shell_reporting.status_window = status_in_window;
-    confirm_overwrite_window = overwrite_in_window;
+ShellWindows::~ShellWindows() {
+    if (!reporting_installed_) return;
+    shell_reporting = ShellReporting{};
+    confirm_overwrite_window = nullptr;
+}
+
+void ShellWindows::install_reporting() {
+    reporting_installed_ = true;
+    shell_reporting.error_box = [this](const std::string& line) { error_in_box(line); };
+    shell_reporting.status_window = [this](std::string_view text) { status(text); };
+    confirm_overwrite_window = [this](const std::string& path) { return confirm_overwrite(path); };
 }
 
 }  // namespace navora

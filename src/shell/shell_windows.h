@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/interaction.h"
+#include "textkit/text_windows.h"
 
 namespace navora {
 
@@ -17,48 +20,61 @@ struct ShellColours {
 };
 ShellColours shell_colours();
 
-// A pick list's and a menu's window at the given corners, single frame, in
-// the shell's colours.
-struct PickList;
-struct Menu;
-PickList shell_pick_look(int top, int left, int bottom, int right);
-Menu shell_menu_look(int top, int left, int bottom, int right);
+// The shell's windows, menus and pick lists: a single frame in the colour
+// roles as they are now.
+WindowLook shell_look();
 
-// A window at rows 12-14, columns 5-75 with `prompt` and an input line of at
-// most `limit` characters, the text cursor shown while it is read. False when
-// the input was cancelled (Escape).
-bool read_line_window(const std::string& prompt, int limit, std::string& text);
-
-// A pick list at the given corners, single frame in the shell's colours; the
-// index chosen, or -1 when cancelled (or when the list is empty or too wide to
-// show). A non-empty `title` is set centred in the top frame when it opens.
-int shell_pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& texts, int initial,
-                    const std::string& title = {});
-
-// The error box with one message; waits for a key.
-void message_box(const std::string& text);
-
-// The error box's text for a directory that cannot be listed, worded as the
-// DOS program worded it.
-inline constexpr const char* UNREADABLE_DIRECTORY_MESSAGE = "Dos Error.  Check directory specification.";
-
-// The whole text screen kept while a graphics operation runs, and the global
-// keys (the help key) off meanwhile. False when there is no memory for the copy.
-bool leave_text_screen();
-void return_to_text_screen();
-
-// Installs the windowed report_error, show_status and overwrite question.
-void install_shell_reporting();
-
-// The shell's way of talking to the user while an operation runs: the status
-// window, the overwrite question in a window, failures in the error box.
-class ShellInteraction final : public Interaction {
+// The windows an action opens on the shell's kit, and the shell's way of
+// talking to the user while an operation runs: the status window, the
+// overwrite question in a window, failures in the error box.
+class ShellWindows final : public Interaction {
    public:
+    explicit ShellWindows(TextKit& kit) : kit_(kit) {}
+    ~ShellWindows() override;
+    ShellWindows(const ShellWindows&) = delete;
+    ShellWindows& operator=(const ShellWindows&) = delete;
+    TextKit& kit() { return kit_; }
+
+    // A window at rows 12-14, columns 5-75 with `prompt` and an input line of
+    // at most `limit` characters, the text cursor shown while it is read.
+    // False when the input was cancelled (Escape).
+    bool read_line(const std::string& prompt, int limit, std::string& text);
+
+    // A pick list at the given corners in the shell's look; the index chosen,
+    // or -1 when cancelled (or when the list is empty or too wide to show). A
+    // non-empty `title` is set centred in the top frame when it opens.
+    int pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& texts, int initial,
+                  const std::string& title = {});
+
+    // The error box with one message; waits for a key.
+    void message_box(const std::string& text);
+
+    // The whole text screen kept while a graphics operation runs, and the
+    // global keys (the help key) off meanwhile. False when there is no memory
+    // for the copy.
+    bool leave_text_screen();
+    void return_to_text_screen();
+
     void status(std::string_view text) override;
     using Interaction::status;
     bool confirm_overwrite(const std::string& path) override;
     void report(const Failure& failure) override;
+
+    // The windowed report_error, show_status and overwrite question for the
+    // operations that still use them, until these windows go.
+    void install_reporting();
+
+   private:
+    void error_in_box(const std::string& line);
+
+    TextKit& kit_;
+    bool reporting_installed_ = false;
+    WindowHandle status_window_ = NO_WINDOW;
+    std::unique_ptr<SavedTextScreen> saved_screen_;
 };
-ShellInteraction& shell_interaction();
+
+// The error box's text for a directory that cannot be listed, worded as the
+// DOS program worded it.
+inline constexpr const char* UNREADABLE_DIRECTORY_MESSAGE = "Dos Error.  Check directory specification.";
 
 }  // namespace navora

@@ -1,26 +1,26 @@
-// Menus, pick lists and the file picker of the text-window kit (windows and
-// keys are in text_windows.h).
+// Menus, pick lists and the file picker of the text-window kit, run on a
+// TextKit (windows and keys are in text_windows.h).
 //
 // A menu tree is data: menus (a window and items) in one table, an item with a
 // pull-down naming the menu it opens by its index in the table. One engine runs
 // it. For example, a bar with "File" and a pull-down of two items:
 //
 //     MenuTree tree;
-//     Menu bar{.top = 1, .left = 8, .bottom = 3, .right = 72, .frame = FrameStyle::Double,
+//     Menu bar{.top = 1, .left = 8, .bottom = 3, .right = 72, .look = {.frame = FrameStyle::Double},
 //              .direction = MenuDirection::Horizontal, .bar_width = 10, .text_offset = 1};
-//     bar.on_open = [] { window_title(" Navora 1.0 ", 0x0B); };
+//     bar.on_open = [&kit] { kit.window_title(" Navora 1.0 ", 0x0B); };
 //     int bar_menu = add_menu(tree, bar);
 //     Menu file{.top = 4, .left = 9, .bottom = 11, .right = 32};
 //     int file_menu = add_menu(tree, file);
 //     add_item(tree, bar_menu, {.row = 0, .column = 1, .text = "File", .letter = 'F', .id = 1,
 //                               .flags = ITEM_PULLDOWN, .help = 1, .pulldown = file_menu});
 //     add_item(tree, file_menu, {.row = 0, .column = 1, .text = "Open Slide", .letter = 'O', .id = 11,
-//                                .flags = ITEM_CLOSE_BEFORE, .action = open_slide,
+//                                .flags = ITEM_CLOSE_BEFORE, .action = [&] { open_slide(kit); },
 //                                .function_key = KEY_F1 - 2, .help = 4});
 //     add_item(tree, bar_menu, {.row = 0, .column = 51, .text = "Quit", .letter = 'Q', .id = 6,
-//                               .action = confirm_quit, .help = 1});
-//     set_item_enabled(tree, 11, false);       // any time, also from an action
-//     int ended_by = run_menu(tree, bar_menu);  // 6 after Quit, or MENU_ESCAPED
+//                               .action = [&] { confirm_quit(kit); }, .help = 1});
+//     set_item_enabled(kit, tree, 11, false);       // any time, also from an action
+//     int ended_by = run_menu(kit, tree, bar_menu);  // 6 after Quit, or MENU_ESCAPED
 //
 // Keys in a menu: the arrows of its direction, Home and End move the bar over
 // the enabled items (wrapping); Enter selects; a letter selects the next enabled
@@ -51,6 +51,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +60,8 @@
 
 namespace navora {
 
-using MenuRoutine = void (*)();
+// What an item does, and what runs as the bar comes to it or leaves it.
+using MenuAction = std::function<void()>;
 
 constexpr std::uint8_t ITEM_PULLDOWN = 0x01;
 constexpr std::uint8_t ITEM_CLOSE_BEFORE = 0x02;
@@ -74,25 +76,23 @@ struct MenuItem {
     char letter = 0;  // the selection letter; drawn at the first equal character of the text
     int id = 0;       // what run_menu returns; what set_item_enabled finds
     std::uint8_t flags = 0;
-    MenuRoutine action = nullptr;
+    MenuAction action;
     int function_key = 0;    // BIOS code (KEY_F1 ...), 0 for none
     std::uint16_t help = 0;  // help category, 0 for none
-    MenuRoutine on_highlight = nullptr;
-    MenuRoutine on_leave = nullptr;
+    MenuAction on_highlight;
+    MenuAction on_leave;
     int pulldown = -1;  // with ITEM_PULLDOWN: the menu it opens (index from add_menu)
 };
 
 enum class MenuDirection : std::uint8_t { Horizontal, Vertical };
 
 struct Menu {
-    // The menu's window (frame included) and its colours.
+    // The menu's window (frame included) and its look.
     int top = 0;
     int left = 0;
     int bottom = 0;
     int right = 0;
-    FrameStyle frame = FrameStyle::Single;
-    std::uint8_t frame_colour = 0x01;
-    std::uint8_t window_colour = 0x03;
+    WindowLook look;
     // No window of its own: the items stand in the window that is active when
     // the menu runs, which stays open afterwards (the help pages' choices).
     bool in_active_window = false;
@@ -101,13 +101,9 @@ struct Menu {
     // the text (cut to the window's inside); 0 covers the item text only.
     int bar_width = 0;
     int text_offset = 0;
-    std::uint8_t text_colour = 0x03;
-    std::uint8_t letter_colour = 0x0B;
-    std::uint8_t disabled_colour = 0x01;
-    std::uint8_t bar_colour = 0x30;
     int initial_id = 0;  // the item the bar starts on; 0: the first item
     // Runs right after the menu's window opens (to set a title or caption).
-    MenuRoutine on_open = nullptr;
+    MenuAction on_open;
     // Choice mode: a letter only moves the bar, as do all four arrows; only
     // Enter (or a click) selects.
     bool letters_only_move = false;
@@ -127,11 +123,11 @@ constexpr int MENU_ESCAPED = -1;
 // Runs a menu of the tree (its window opens, and closes with every pull-down
 // when the run ends). Gives the identifier of the item that ended the run, or
 // MENU_ESCAPED.
-int run_menu(MenuTree& tree, int menu = 0);
+int run_menu(TextKit& kit, MenuTree& tree, int menu = 0);
 
 // Enables or disables every item with the identifier, also while the tree
 // runs (a shown item is redrawn at once).
-void set_item_enabled(MenuTree& tree, int id, bool enabled);
+void set_item_enabled(TextKit& kit, MenuTree& tree, int id, bool enabled);
 bool item_enabled(const MenuTree& tree, int id);
 
 // ---- pick lists ----------------------------------------------------------------------
@@ -141,13 +137,9 @@ struct PickList {
     int left = 0;
     int bottom = 0;
     int right = 0;
-    FrameStyle frame = FrameStyle::Single;
-    std::uint8_t frame_colour = 0x01;
-    std::uint8_t text_colour = 0x03;
-    std::uint8_t bar_colour = 0x30;
-    std::uint8_t mark_colour = 0x0B;  // the scroll marks (bold colour)
-    int initial = 0;                  // index of the text the bar starts on
-    MenuRoutine on_open = nullptr;    // runs right after the window opens
+    WindowLook look;  // the scroll marks in the bold colour
+    int initial = 0;  // index of the text the bar starts on
+    MenuAction on_open;  // runs right after the window opens
 };
 
 constexpr int PICK_CANCELLED = -1;
@@ -158,7 +150,7 @@ constexpr int PICK_CANCELLED = -1;
 // chooses, Escape or a right click cancels. Gives the index chosen or
 // PICK_CANCELLED. Shows nothing and cancels when the list is empty or its
 // longest text is wider than the inside.
-int pick_from_list(const PickList& look, const std::vector<std::string>& texts);
+int pick_from_list(TextKit& kit, const PickList& list, const std::vector<std::string>& texts);
 
 // ---- the file picker ---------------------------------------------------------------
 
@@ -169,15 +161,17 @@ struct FilePick {
     std::string path;  // when Chosen: the directory as given (climbed and descended) and the file's name
 };
 
-// Lists, in a pick list of that look, the subdirectories ("..\" to climb, then
-// each "NAME\") and the files that match the wildcard, sorted by name without
-// regard to case, directories first. Choosing a directory lists it; choosing a
-// file gives its path. `pattern` is a DOS-shaped directory and wildcard
-// ("C:\ACAD\*.SLD", "/home/me/slides/*.sld"); names match the DOS way, without
-// regard to case. NothingToList when the first directory holds neither a match
-// nor a subdirectory; UnreadableDirectory when a directory cannot be read. The
-// process's current directory is never changed.
-FilePick pick_file(const PickList& look, const std::string& pattern);
+// Lists, in a pick list of that form, the subdirectories ("..\" to climb,
+// then each "NAME\") and the files that match the wildcard, sorted by name
+// without regard to case, directories first. Choosing a directory lists it;
+// choosing a file gives its path. `pattern` is a DOS-shaped directory and
+// wildcard ("C:\ACAD\*.SLD", "/home/me/slides/*.sld"); names match the DOS
+// way, without regard to case. NothingToList when the first directory holds
+// neither a match nor a subdirectory; UnreadableDirectory when a directory
+// cannot be read. The process's current directory is never changed. Without
+// an opening routine of its own, a framed list shows the directory as its
+// title.
+FilePick pick_file(TextKit& kit, const PickList& list, const std::string& pattern);
 
 // DOS-style wildcard matching without regard to case: "*" any run of
 // characters, "?" one character.

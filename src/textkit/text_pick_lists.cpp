@@ -7,9 +7,9 @@
 
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
+#include "platform/text_case.h"
 #include "textkit/text_kit_internal.h"
 #include "textkit/text_menus.h"
-#include "platform/text_case.h"
 
 namespace navora {
 
@@ -30,25 +30,32 @@ struct Layout {
     int list_rows() const { return (count + columns - 1) / columns; }
 };
 
-void draw_cell(WindowHandle window, const Layout& layout, const PickList& look, const std::vector<std::string>& texts,
-               int index, bool highlighted) {
+// A pick list on the screen.
+struct ShownList {
+    KitState& state;
+    WindowHandle window;
+    const WindowLook& look;
+    const std::vector<std::string>& texts;
+};
+
+void draw_cell(const ShownList& list, const Layout& layout, int index, bool highlighted) {
     int row = index / layout.columns - layout.first_row;
     if (row < 0 || row >= layout.rows) return;
     int column = index % layout.columns * layout.cell;
     std::string cell(static_cast<std::size_t>(layout.pad), ' ');
-    cell += texts[static_cast<std::size_t>(index)];
+    cell += list.texts[static_cast<std::size_t>(index)];
     cell.resize(static_cast<std::size_t>(layout.cell), ' ');
-    put_cells(window, row, column, cell, highlighted ? look.bar_colour : look.text_colour);
+    list.state.put_cells(list.window, row, column, cell, highlighted ? list.look.bar_colour : list.look.text_colour);
 }
 
-void draw_page(WindowHandle window, const Layout& layout, const PickList& look, const std::vector<std::string>& texts,
-               int current, bool framed, int inside_columns) {
+void draw_page(const ShownList& list, const Layout& layout, int current, bool framed, int inside_columns) {
+    const WindowLook& look = list.look;
     std::string blank(static_cast<std::size_t>(inside_columns), ' ');
     for (int r = 0; r < layout.rows; ++r) {
-        put_cells(window, r, 0, blank, look.text_colour);
+        list.state.put_cells(list.window, r, 0, blank, look.text_colour);
         for (int c = 0; c < layout.columns; ++c) {
             int index = (layout.first_row + r) * layout.columns + c;
-            if (index < layout.count) draw_cell(window, layout, look, texts, index, index == current);
+            if (index < layout.count) draw_cell(list, layout, index, index == current);
         }
     }
     if (!framed) return;
@@ -57,20 +64,21 @@ void draw_page(WindowHandle window, const Layout& layout, const PickList& look, 
     std::uint8_t vertical = look.frame == FrameStyle::Double ? 0xBA : 0xB3;
     bool more_above = layout.first_row > 0;
     bool more_below = layout.first_row + layout.rows < layout.list_rows();
-    put_cells(window, 0, inside_columns, std::string(1, static_cast<char>(more_above ? SCROLL_UP_MARK : vertical)),
-              more_above ? look.mark_colour : look.frame_colour);
-    put_cells(window, layout.rows - 1, inside_columns,
-              std::string(1, static_cast<char>(more_below ? SCROLL_DOWN_MARK : vertical)),
-              more_below ? look.mark_colour : look.frame_colour);
+    list.state.put_cells(list.window, 0, inside_columns,
+                         std::string(1, static_cast<char>(more_above ? SCROLL_UP_MARK : vertical)),
+                         more_above ? look.bold_colour : look.frame_colour);
+    list.state.put_cells(list.window, layout.rows - 1, inside_columns,
+                         std::string(1, static_cast<char>(more_below ? SCROLL_DOWN_MARK : vertical)),
+                         more_below ? look.bold_colour : look.frame_colour);
 }
 
 }  // namespace
 
-int pick_from_list(const PickList& look, const std::vector<std::string>& texts) {
+int pick_from_list(TextKit& kit, const PickList& list, const std::vector<std::string>& texts) {
     if (texts.empty()) return PICK_CANCELLED;
-    int border = look.frame == FrameStyle::None ? 0 : 1;
-    int inside_rows = look.bottom - look.top + 1 - 2 * border;
-    int inside_columns = look.right - look.left + 1 - 2 * border;
+    int border = list.look.frame == FrameStyle::None ? 0 : 1;
+    int inside_rows = list.bottom - list.top + 1 - 2 * border;
+    int inside_columns = list.right - list.left + 1 - 2 * border;
     int longest = 0;
     for (const std::string& t : texts) longest = std::max(longest, static_cast<int>(t.size()));
     if (inside_rows < 1 || longest > inside_columns) return PICK_CANCELLED;
@@ -87,12 +95,12 @@ int pick_from_list(const PickList& look, const std::vector<std::string>& texts) 
     layout.columns = std::max(1, inside_columns / layout.cell);
     layout.rows = inside_rows;
 
-    WindowHandle window =
-        open_window(look.top, look.left, look.bottom, look.right, look.frame, look.frame_colour, look.text_colour);
+    WindowHandle window = kit.open_window(list.top, list.left, list.bottom, list.right, list.look);
     if (window == NO_WINDOW) return PICK_CANCELLED;
-    if (look.on_open) look.on_open();
+    if (list.on_open) list.on_open();
+    const ShownList shown{kit_state(kit), window, list.look, texts};
 
-    int current = std::clamp(look.initial, 0, layout.count - 1);
+    int current = std::clamp(list.initial, 0, layout.count - 1);
     auto scroll_to_current = [&] {
         int row = current / layout.columns;
         if (row < layout.first_row) layout.first_row = row;
@@ -100,17 +108,19 @@ int pick_from_list(const PickList& look, const std::vector<std::string>& texts) 
     };
     scroll_to_current();
     bool framed = border == 1;
-    draw_page(window, layout, look, texts, current, framed, inside_columns);
+    draw_page(shown, layout, current, framed, inside_columns);
 
     int result = PICK_CANCELLED;
     for (;;) {
-        TextEvent event = read_text_event(true, true);
-        if (active_window() != window) window_activate(window);
+        TextEvent event = kit.read_event(Listen::KeysAndMouse);
+        if (event.kind == TextEvent::Kind::MouseMove) continue;
+        if (kit.active_window() != window) kit.window_activate(window);
         int next = current;
-        if (event.kind == TextEvent::RightClick || event.kind == TextEvent::CloseMenu) break;
-        if (event.kind == TextEvent::Click) {
+        bool released = event.kind == TextEvent::Kind::MouseRelease;
+        if ((released && event.button == RIGHT_BUTTON) || event.closes_menu) break;
+        if (released) {
             WindowPlace place;
-            window_place(window, place);
+            shown.state.window_place(window, place);
             int row = event.row - place.inside_top;
             int column = event.column - place.inside_left;
             if (row < 0 || row >= layout.rows || column < 0 || column >= layout.columns * layout.cell) continue;
@@ -157,14 +167,14 @@ int pick_from_list(const PickList& look, const std::vector<std::string>& texts) 
         current = next;
         scroll_to_current();
         if (layout.first_row != old_first) {
-            draw_page(window, layout, look, texts, current, framed, inside_columns);
+            draw_page(shown, layout, current, framed, inside_columns);
         } else {
-            draw_cell(window, layout, look, texts, previous, false);
-            draw_cell(window, layout, look, texts, current, true);
+            draw_cell(shown, layout, previous, false);
+            draw_cell(shown, layout, current, true);
         }
     }
-    window_activate(window);
-    window_close();
+    kit.window_activate(window);
+    kit.window_close();
     return result;
 }
 
@@ -237,11 +247,6 @@ bool list_directory(const std::string& directory, const std::string& wildcard, L
     return true;
 }
 
-// The directory listed, shown as the picker's title unless the caller sets one.
-std::string picker_title;
-std::uint8_t picker_title_colour = 0;
-void show_picker_title() { window_title(picker_title, picker_title_colour); }
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // The directory above a DOS-shaped directory text that ends in a separator.
@@ -258,18 +263,19 @@ std::string climb(const std::string& directory, char separator) {
 
 }  // namespace
 
-FilePick pick_file(const PickList& look, const std::string& pattern) {
+FilePick pick_file(TextKit& kit, const PickList& list, const std::string& pattern) {
     std::size_t cut = pattern.find_last_of("\\/:");
     std::string directory = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
     std::string wildcard = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
     if (wildcard.empty()) wildcard = "*.*";
     char separator = directory.find('/') != std::string::npos && directory.find('\\') == std::string::npos ? '/' : '\\';
-    int border = look.frame == FrameStyle::None ? 0 : 1;
-    int width = std::max(1, look.right - look.left + 1 - 2 * border);
-    PickList list_look = look;
-    if (!list_look.on_open && border) {
-        list_look.on_open = show_picker_title;
-        picker_title_colour = look.mark_colour;
+    int border = list.look.frame == FrameStyle::None ? 0 : 1;
+    int width = std::max(1, list.right - list.left + 1 - 2 * border);
+    // The directory listed, shown as the title unless the caller sets one.
+    std::string title;
+    PickList directory_list = list;
+    if (!directory_list.on_open && border) {
+        directory_list.on_open = [&kit, &title, colour = list.look.bold_colour] { kit.window_title(title, colour); };
     }
 
     bool first = true;
@@ -287,11 +293,11 @@ FilePick pick_file(const PickList& look, const std::string& pattern) {
         };
         for (const std::string& d : listing.directories) texts.push_back(shown(d + separator));
         for (const std::string& f : listing.files) texts.push_back(shown(f));
-        picker_title = " " + (directory.empty() ? std::string(".") + separator : directory) + " ";
-        if (static_cast<int>(picker_title.size()) > width - 2) {
-            picker_title = " ..." + picker_title.substr(picker_title.size() - static_cast<std::size_t>(std::max(0, width - 6)));
+        title = " " + (directory.empty() ? std::string(".") + separator : directory) + " ";
+        if (static_cast<int>(title.size()) > width - 2) {
+            title = " ..." + title.substr(title.size() - static_cast<std::size_t>(std::max(0, width - 6)));
         }
-        int choice = pick_from_list(list_look, texts);
+        int choice = pick_from_list(kit, directory_list, texts);
         if (choice == PICK_CANCELLED) return {FilePickOutcome::Cancelled, {}};
         auto index = static_cast<std::size_t>(choice);
         if (index < listing.directories.size()) {

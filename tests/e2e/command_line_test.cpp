@@ -175,5 +175,45 @@ TEST(QuestionTest, OtherKeysRingTheBellAndTheEndOfInputAnswersNo) {
     EXPECT_EQ(test::read_file(dir / "LIB.SLB").size(), 11u);
 }
 
+// At a terminal the question takes one key, not echoed and without Enter,
+// and Ctrl-C typed there is a break; either way the terminal's modes are as
+// they were before.
+TEST(QuestionTest, AtATerminalOneKeyAnswersAndTheTerminalComesBack) {
+    if (!test::have_program("tmux")) GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        const char* keys;
+        const char* last_line;
+        std::size_t library_size;
+    };
+    const Case cases[] = {
+        {"y", "Navora has completed.", 68u + 36u + 33u},
+        {"C-c", "Navora terminated on keyboard interrupt.", 11u},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDir dir;
+        tools::SlideBuilder{}.end().write((dir / "A.SLD").string());
+        test::write_text(dir / "LIB.SLB", "old library");
+        test::write_text(dir / "run.sh",
+                         "cd '" + dir.path.string() + "'\n"
+                         "trap 'true' INT\n"
+                         "stty -a > before.txt\n"
+                         "'" NAVORA_EXE "' i lib a\n"
+                         "stty -a > after.txt\n"
+                         "sleep 60\n");
+        test::Tmux tmux;
+        tmux.run("new-session -d -s test -x 80 -y 25 'sh " + (dir / "run.sh").string() + "'");
+        auto pane = [&] { return tmux.run("capture-pane -p -t test"); };
+        ASSERT_TRUE(test::wait_until([&] { return pane().find("(Y/N)?") != std::string::npos; }, 10)) << pane();
+        tmux.run(std::string("send-keys -t test ") + c.keys);
+        std::filesystem::path after = dir / "after.txt";
+        auto finished = [&] { return std::filesystem::exists(after) && std::filesystem::file_size(after) > 0; };
+        ASSERT_TRUE(test::wait_until(finished, 10)) << c.keys << "\n" << pane();
+        EXPECT_EQ(test::slurp(after), test::slurp(dir / "before.txt")) << c.keys;
+        EXPECT_NE(pane().find(c.last_line), std::string::npos) << pane();
+        EXPECT_EQ(pane().find("(Y/N)? y"), std::string::npos) << pane();
+        EXPECT_EQ(test::read_file(dir / "LIB.SLB").size(), c.library_size) << c.keys;
+    }
+}
+
 }  // namespace
 }  // namespace navora

@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <set>
+#include <iterator>
+#include <string>
 
 #include "platform/dos_files.h"
+#include "shell/help_categories.h"
 #include "shell/help_file.h"
 #include "support/test_support.h"
 
@@ -26,14 +28,8 @@ const fs::path COMPILER = fs::path(NAVORA_BUILD_DIR) / "make_help";
 TEST(ShippedHelp, OpensOnEveryCategoryTheMenusUse) {
     FilePtr file(std::fopen(SHIPPED_HELP.c_str(), "rb"));
     ASSERT_TRUE(file) << SHIPPED_HELP;
-    std::set<int> used = {1, 44, 54, 21, 23, 46};
-    for (int n = 3; n <= 8; ++n) used.insert(n);
-    for (int n = 10; n <= 18; ++n) used.insert(n);
-    for (int n = 25; n <= 32; ++n) used.insert(n);
-    for (int n = 34; n <= 40; ++n) used.insert(n);
-    for (int n = 47; n <= 53; ++n) used.insert(n);
-    for (int number : used) {
-        auto record = look_up_help(file.get(), static_cast<std::uint16_t>(number));
+    for (std::uint16_t number : help::SHELL_CATEGORIES) {
+        auto record = look_up_help(file.get(), number);
         ASSERT_TRUE(record) << "category " << number;
         seek_help_position(file.get(), record->position);
         HelpPage page = read_help_page(file.get());
@@ -102,6 +98,27 @@ TEST(HelpCompiler, RefusesWhatTheWindowCannotShowAndNamesTheLine) {
         EXPECT_NE(output.find("status=1"), std::string::npos) << c.what;
         EXPECT_FALSE(fs::exists(dir / "OUT.HLP")) << c.what;
     }
+}
+
+TEST(HelpCompiler, RequiresEveryCategoryOfTheShellsTable) {
+    // A topic for each category of the table passes; without the last one
+    // the source is refused, naming it.
+    std::string source;
+    for (std::uint16_t number : help::SHELL_CATEGORIES) {
+        source += "@topic " + std::to_string(number) + " Topic " + std::to_string(number) + "\ntext\n";
+    }
+    ScratchDir dir;
+    auto compile = [&](const std::string& text) {
+        write_text(dir / "help.txt", text);
+        return output_of(COMPILER.string() + " " + (dir / "help.txt").string() + " " + (dir / "OUT.HLP").string() +
+                         " --require-shell 2>&1; echo status=$?");
+    };
+    std::string all = compile(source);
+    EXPECT_NE(all.find("status=0"), std::string::npos) << all;
+    std::string missing = compile(source.substr(0, source.rfind("@topic")));
+    std::string last = std::to_string(std::end(help::SHELL_CATEGORIES)[-1]);
+    EXPECT_NE(missing.find("category " + last + " is required"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("status=1"), std::string::npos) << missing;
 }
 
 TEST(HelpCompiler, WidthCountsWhatIsShownAndPagesTurn) {

@@ -39,8 +39,10 @@ TEST(ConvertersInShellTest, ALibraryEntryIsReadFromTheExtractedSlide) {
     for (auto [convert, output] : CONVERTERS) {
         InScratch run;
         tools::SlideBuilder{}.colour(1).vector(1, 2, 3, 4).end().write("TMPSLD$$.SLD");
+        TextKit kit;
+        ShellWindows shell_windows{kit};
         testing::internal::CaptureStdout();
-        Result<Outcome> result = convert(ENTRY_REQUEST, Options{}, shell_interaction());
+        Result<Outcome> result = convert(ENTRY_REQUEST, Options{}, shell_windows);
         std::string out = testing::internal::GetCapturedStdout();
         SCOPED_TRACE(output);
         ASSERT_TRUE(result) << error_line(result.error());

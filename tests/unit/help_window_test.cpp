@@ -8,7 +8,6 @@
 
 #include "core/settings.h"
 #include "platform/keyboard.h"
-#include "textkit/text_kit_internal.h"
 #include "shell/help.h"
 #include "support/help_files.h"
 #include "support/test_support.h"
@@ -20,29 +19,21 @@ namespace {
 using test::help_file_bytes;
 using test::ScratchDir;
 
-std::vector<TextScreen> screens;  // every screen help waited on
-
 struct HelpWindowTest : test::TextKitTest {
     ScratchDir dir;
     std::string path = (dir / "NAVORA.HLP").string();
     void SetUp() override {
         TextKitTest::SetUp();
-        screens.clear();
-        on_text_wait = [] { screens.push_back(text_screen); };
-        setup_help(path);
-    }
-    void TearDown() override {
-        discard_global_key(KEY_F1);
-        TextKitTest::TearDown();
+        setup_help(kit, path);
     }
     void write_help(const std::vector<test::HelpSource>& categories) {
         test::write_text(dir / "NAVORA.HLP", help_file_bytes(categories));
     }
     // Help for `category` with the keys typed, as F1 runs it.
     void help_on(std::uint16_t category, const std::string& keys) {
-        set_help_category(category);
+        kit.set_help_category(category);
         use_keys(keys);
-        show_help();
+        show_help(kit, path);
     }
     static std::string row(const TextScreen& screen, int r) { return row_text(screen, r); }
     // The page's text row r (window row r is screen row 3 + r, from column 1).
@@ -59,7 +50,7 @@ TEST_F(HelpWindowTest, PagesTurnWithTheirCaptions) {
     write_help({{34, "Printer", THREE_PAGES}});
     // The first page has choices: PgDn closes them and turns the page.
     help_on(34, "PgUp PgDn PgDn PgDn PgUp x Esc");
-    ASSERT_GE(screens.size(), 6u);
+    ASSERT_GE(waits.size(), 6u);
     struct Expect {
         std::size_t wait;
         const char* first_line;
@@ -71,7 +62,7 @@ TEST_F(HelpWindowTest, PagesTurnWithTheirCaptions) {
         {6, "Page two", " PgUp/PgDn "},
     };
     for (const Expect& e : expected) {
-        const TextScreen& screen = screens.at(e.wait);
+        const TextScreen& screen = waits.at(e.wait);
         EXPECT_EQ(text_row(screen, 0), e.first_line) << "wait " << e.wait;
         std::string frame = bottom_frame(screen);
         EXPECT_EQ(frame.substr(52, std::string(e.caption).size()), e.caption) << "wait " << e.wait;
@@ -79,15 +70,15 @@ TEST_F(HelpWindowTest, PagesTurnWithTheirCaptions) {
         // A shorter caption leaves no rest of a longer one behind.
         EXPECT_EQ(static_cast<unsigned char>(frame[52 + std::string(e.caption).size()]), 0xC4) << e.wait;
     }
-    EXPECT_EQ(row(screens[0], 2).substr(33, 13), " Navora Help ");
-    EXPECT_EQ(open_window_count(), 0);
+    EXPECT_EQ(row(waits[0], 2).substr(33, 13), " Navora Help ");
+    EXPECT_EQ(kit.open_window_count(), 0);
 }
 
 TEST_F(HelpWindowTest, OnePageShowsNoTurnCaptionAndIgnoresTheTurnKeys) {
     write_help({{35, "Page", "Just this.\nUse ^^ here\n*E\n"}});
     help_on(35, "PgDn PgUp Esc");
-    ASSERT_EQ(screens.size(), 3u);
-    for (const TextScreen& screen : screens) {
+    ASSERT_EQ(waits.size(), 3u);
+    for (const TextScreen& screen : waits) {
         EXPECT_EQ(text_row(screen, 0), "Just this.");
         EXPECT_EQ(text_row(screen, 1), "Use ^ here");
         EXPECT_EQ(bottom_frame(screen).substr(52, 10), std::string(10, '\xC4'));
@@ -99,8 +90,8 @@ TEST_F(HelpWindowTest, ChoicesAreBoldLettersMoveAndEnterFollows) {
                 {50, "colors", "All about colours.\n*E\n"},
                 {51, "Printing", "About printing.\n*E\n"}});
     help_on(34, "c p c Left Right Enter Esc");
-    ASSERT_EQ(screens.size(), 7u);
-    const TextScreen& first = screens[0];
+    ASSERT_EQ(waits.size(), 7u);
+    const TextScreen& first = waits[0];
     EXPECT_EQ(text_row(first, 0), "See Printing and Colors for details");
     // Screen row 3, column 1 + window column; the bar starts on the first choice.
     EXPECT_EQ(first.attributes[3][1 + 4], program_settings.highlight_color);
@@ -109,26 +100,26 @@ TEST_F(HelpWindowTest, ChoicesAreBoldLettersMoveAndEnterFollows) {
     EXPECT_EQ(first.attributes[4][1], program_settings.menu_graphics_color);  // the empty area
     EXPECT_EQ(first.attributes[2][0], program_settings.menu_graphics_color);  // the frame
     // A letter only moves the bar: c, p, c.
-    EXPECT_EQ(screens[1].attributes[3][1 + 17], program_settings.highlight_color);
-    EXPECT_EQ(screens[2].attributes[3][1 + 4], program_settings.highlight_color);
-    EXPECT_EQ(screens[3].attributes[3][1 + 17], program_settings.highlight_color);
-    EXPECT_EQ(text_row(screens[3], 0), "See Printing and Colors for details");
+    EXPECT_EQ(waits[1].attributes[3][1 + 17], program_settings.highlight_color);
+    EXPECT_EQ(waits[2].attributes[3][1 + 4], program_settings.highlight_color);
+    EXPECT_EQ(waits[3].attributes[3][1 + 17], program_settings.highlight_color);
+    EXPECT_EQ(text_row(waits[3], 0), "See Printing and Colors for details");
     // The arrows move it too.
-    EXPECT_EQ(screens[4].attributes[3][1 + 4], program_settings.highlight_color);
-    EXPECT_EQ(screens[5].attributes[3][1 + 17], program_settings.highlight_color);
+    EXPECT_EQ(waits[4].attributes[3][1 + 4], program_settings.highlight_color);
+    EXPECT_EQ(waits[5].attributes[3][1 + 17], program_settings.highlight_color);
     // Enter shows the category named COLORS, colors or Colors.
-    EXPECT_EQ(text_row(screens[6], 0), "All about colours.");
+    EXPECT_EQ(text_row(waits[6], 0), "All about colours.");
 }
 
 TEST_F(HelpWindowTest, AChoiceNamingNoCategoryShowsTheCurrentOneAgain) {
     write_help({{34, "Printer", THREE_PAGES}});
     help_on(34, "Enter Enter Esc");  // the error box takes the second Enter
-    ASSERT_EQ(screens.size(), 3u);
+    ASSERT_EQ(waits.size(), 3u);
     std::string box;
-    for (int r = 0; r < 25; ++r) box += row(screens[1], r);
+    for (int r = 0; r < 25; ++r) box += row(waits[1], r);
     EXPECT_NE(box.find("Help Catagory Not Found: Colors"), std::string::npos);
-    EXPECT_EQ(text_row(screens[2], 0), "Page one");
-    EXPECT_EQ(bottom_frame(screens[2]).substr(52, 6), " PgDn ");
+    EXPECT_EQ(text_row(waits[2], 0), "Page one");
+    EXPECT_EQ(bottom_frame(waits[2]).substr(52, 6), " PgDn ");
 }
 
 TEST_F(HelpWindowTest, MessagesOfMissingThings) {
@@ -147,18 +138,18 @@ TEST_F(HelpWindowTest, MessagesOfMissingThings) {
     for (const Case& c : cases) {
         std::filesystem::remove(path);
         if (!c.file.empty()) test::write_text(path, c.file);
-        screens.clear();
+        waits.clear();
         help_on(c.category, "Esc");
-        ASSERT_EQ(screens.size(), 1u) << c.what;
+        ASSERT_EQ(waits.size(), 1u) << c.what;
         std::string shown;
-        for (int r = 0; r < 25; ++r) shown += row(screens[0], r) + "\n";
+        for (int r = 0; r < 25; ++r) shown += row(waits[0], r) + "\n";
         EXPECT_NE(shown.find(c.message), std::string::npos) << c.what << "\n" << shown;
-        EXPECT_EQ(open_window_count(), 0) << c.what;
-        EXPECT_EQ(help_category, c.category) << c.what;
+        EXPECT_EQ(kit.open_window_count(), 0) << c.what;
+        EXPECT_EQ(kit.help_category(), c.category) << c.what;
     }
     // No category: two lines inside the help window.
-    EXPECT_EQ(text_row(screens[0], 0), "No help category defined.");
-    EXPECT_EQ(text_row(screens[0], 1), "Press a key to continue.");
+    EXPECT_EQ(text_row(waits[0], 0), "No help category defined.");
+    EXPECT_EQ(text_row(waits[0], 1), "Press a key to continue.");
 }
 
 TEST_F(HelpWindowTest, DamagedFilesShowAnEmptyPageOrNothing) {
@@ -169,26 +160,26 @@ TEST_F(HelpWindowTest, DamagedFilesShowAnEmptyPageOrNothing) {
     cut.resize(cut.find('\n') + 1 + 36 + 10);
     for (const std::string& bytes : {beyond, help_file_bytes({{34, "Printer", "no end of line"}}), cut}) {
         test::write_text(path, bytes);
-        screens.clear();
+        waits.clear();
         help_on(34, "PgDn Esc");
-        EXPECT_EQ(open_window_count(), 0);
-        EXPECT_FALSE(screens.empty());
+        EXPECT_EQ(kit.open_window_count(), 0);
+        EXPECT_FALSE(waits.empty());
     }
 }
 
 TEST_F(HelpWindowTest, HelpKeyInsideHelpDoesNothingAndKeysComeBack) {
     write_help({{34, "Printer", "One page.\n*E\n"}});
-    set_help_category(34);
+    kit.set_help_category(34);
     use_keys("F1 F1 Esc Esc");
-    EXPECT_EQ(text_read_key(), KEY_ESC);  // the first F1 runs help in place; the second does nothing there
-    EXPECT_EQ(open_window_count(), 0);
-    EXPECT_EQ(screens.size(), 4u);  // before F1, help's two waits, after help
+    EXPECT_EQ(kit.read_key(), KEY_ESC);  // the first F1 runs help in place; the second does nothing there
+    EXPECT_EQ(kit.open_window_count(), 0);
+    EXPECT_EQ(waits.size(), 4u);  // before F1, help's two waits, after help
     // After help, F1 is the help key again.
     use_keys("F1 Esc Esc");
-    screens.clear();
-    EXPECT_EQ(text_read_key(), KEY_ESC);
-    ASSERT_EQ(screens.size(), 3u);
-    EXPECT_EQ(text_row(screens[1], 0), "One page.");
+    waits.clear();
+    EXPECT_EQ(kit.read_key(), KEY_ESC);
+    ASSERT_EQ(waits.size(), 3u);
+    EXPECT_EQ(text_row(waits[1], 0), "One page.");
 }
 
 }  // namespace

@@ -2,33 +2,29 @@
 // with the highlight arithmetic.
 #include <gtest/gtest.h>
 
-#include "app/program.h"
 #include "core/settings.h"
 #include "shell/settings_menu.h"
 
 namespace navora {
 namespace {
 
-struct WorkingFlagsReset : ::testing::Test {
+struct SettingsReset : ::testing::Test {
     ProgramSettings saved = program_settings;
-    void SetUp() override {
-        display_type = print_after_display = show_names = lpt_port = 0;
-        pen_order = end_point = dxf_format = page_orientation = 0;
-        changes_made = false;
-    }
+    Options options;
+    void SetUp() override { changes_made = false; }
     void TearDown() override {
         program_settings = saved;
         SetUp();
     }
 };
 
-using SettingsLists = WorkingFlagsReset;
+using SettingsLists = SettingsReset;
 
 TEST_F(SettingsLists, FreshFlagsOpenOnTheFirstChoices) {
     const char* expected[] = {"Portrait (Upright)", "None", "LPT1:", "Detect", "ASCII", "No"};
     for (int list = 0; list < 6; ++list) {
         auto which = static_cast<SettingsList>(list);
-        EXPECT_STREQ(settings_list_form(which).choices[settings_initial_choice(which)], expected[list]);
+        EXPECT_STREQ(settings_list_form(which).choices[settings_initial_choice(which, options)], expected[list]);
     }
 }
 
@@ -36,40 +32,40 @@ TEST_F(SettingsLists, EachChoiceIsStoredInItsFlagAndReopensThere) {
     struct Case {
         SettingsList list;
         int choice;
-        std::int16_t* flag;
+        std::int16_t Options::*field;
         std::int16_t value;
     };
     const Case cases[] = {
-        {SettingsList::PageOrientation, 1, &page_orientation, 1},
-        {SettingsList::LptPort, 2, &lpt_port, 2},
-        {SettingsList::LptPort, 1, &lpt_port, 1},
-        {SettingsList::DisplayType, 2, &display_type, 2},
-        {SettingsList::DxfFormat, 1, &dxf_format, 1},
-        {SettingsList::ShowNames, 1, &show_names, 1},
-        {SettingsList::ShowNames, 0, &show_names, 0},
+        {SettingsList::PageOrientation, 1, &Options::page_orientation, 1},
+        {SettingsList::LptPort, 2, &Options::lpt_port, 2},
+        {SettingsList::LptPort, 1, &Options::lpt_port, 1},
+        {SettingsList::DisplayType, 2, &Options::display_type, 2},
+        {SettingsList::DxfFormat, 1, &Options::dxf_format, 1},
+        {SettingsList::ShowNames, 1, &Options::show_names, 1},
+        {SettingsList::ShowNames, 0, &Options::show_names, 0},
     };
     for (const Case& c : cases) {
         changes_made = false;
-        store_settings_choice(c.list, c.choice);
-        EXPECT_EQ(*c.flag, c.value);
+        store_settings_choice(c.list, c.choice, options);
+        EXPECT_EQ(options.*c.field, c.value);
         EXPECT_TRUE(changes_made);
-        EXPECT_EQ(settings_initial_choice(c.list), c.choice);
+        EXPECT_EQ(settings_initial_choice(c.list, options), c.choice);
     }
 }
 
 TEST_F(SettingsLists, PlotOptimizationSetsBothFlags) {
     const int expected[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};  // pen order, end point
     for (int k : {3, 0, 1, 2, 3}) {
-        store_settings_choice(SettingsList::PlotOptimization, k);
-        EXPECT_EQ(pen_order, expected[k][0]) << k;
-        EXPECT_EQ(end_point, expected[k][1]) << k;
-        EXPECT_EQ(settings_initial_choice(SettingsList::PlotOptimization), k);
+        store_settings_choice(SettingsList::PlotOptimization, k, options);
+        EXPECT_EQ(options.pen_order, expected[k][0]) << k;
+        EXPECT_EQ(options.end_point, expected[k][1]) << k;
+        EXPECT_EQ(settings_initial_choice(SettingsList::PlotOptimization, options), k);
     }
 }
 
 TEST_F(SettingsLists, AnyPortBeyondTheSecondOpensOnFile) {
-    lpt_port = 7;
-    EXPECT_EQ(settings_initial_choice(SettingsList::LptPort), 2);
+    options.lpt_port = 7;
+    EXPECT_EQ(settings_initial_choice(SettingsList::LptPort, options), 2);
 }
 
 TEST_F(SettingsLists, ListsStandWhereTheSettingsMenuPutsThem) {
@@ -90,7 +86,7 @@ TEST_F(SettingsLists, ListsStandWhereTheSettingsMenuPutsThem) {
     }
 }
 
-using ColorRoles = WorkingFlagsReset;
+using ColorRoles = SettingsReset;
 
 TEST_F(ColorRoles, TablesGoBothWays) {
     for (int i = 0; i < COLOR_COUNT; ++i) {

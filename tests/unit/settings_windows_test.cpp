@@ -6,21 +6,18 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "textkit/text_kit_internal.h"
 #include "shell/settings_menu.h"
+#include "shell/shell_windows.h"
 #include "unit/text_kit_fixture.h"
 
 namespace navora {
 namespace {
 
-std::vector<TextScreen> waits;
-
 struct SettingsWindowsTest : test::TextKitTest {
+    ShellWindows windows{kit};
     ProgramSettings saved = program_settings;
     void SetUp() override {
         TextKitTest::SetUp();
-        waits.clear();
-        on_text_wait = [] { waits.push_back(text_screen); };
         changes_made = false;
     }
     void TearDown() override {
@@ -35,7 +32,7 @@ struct SettingsWindowsTest : test::TextKitTest {
 
 TEST_F(SettingsWindowsTest, ColourMenuShowsItsThreeWindows) {
     use_keys("Esc");
-    adjust_colors();
+    adjust_colors(windows);
     ASSERT_EQ(waits.size(), 1u);
     const TextScreen& screen = waits[0];
     EXPECT_NE(row_text(screen, 3).find(" Current Colors "), std::string::npos);
@@ -57,7 +54,7 @@ TEST_F(SettingsWindowsTest, ColourMenuShowsItsThreeWindows) {
     EXPECT_EQ(cells(screen, 4 + 5, 1 + 16, 9), "Dark Cyan");  // highlight background
     // The menu's bar is 22 columns wide: the whole inside.
     for (int column = 28; column <= 49; ++column) EXPECT_EQ(screen.attributes[4][column], 0x30) << column;
-    EXPECT_EQ(open_window_count(), 0);
+    EXPECT_EQ(kit.open_window_count(), 0);
     EXPECT_FALSE(changes_made);
 }
 
@@ -65,7 +62,7 @@ TEST_F(SettingsWindowsTest, ChoosingAColourRedrawsAndOnlyTheErrorColourKeepsTheM
     // Error Text Color: Dark Red, one down is Dark Brown; the menu stays and
     // Escape leaves it. Then Highlight Background: the menu is built anew.
     use_keys("e Down Enter Esc");
-    adjust_colors();
+    adjust_colors(windows);
     EXPECT_EQ(program_settings.error_color, 6);
     EXPECT_TRUE(changes_made);
     ASSERT_EQ(waits.size(), 4u);
@@ -80,7 +77,7 @@ TEST_F(SettingsWindowsTest, ChoosingAColourRedrawsAndOnlyTheErrorColourKeepsTheM
     waits.clear();
     changes_made = false;
     use_keys("h Esc Esc");  // Escape in the list keeps the colour and changes nothing
-    adjust_colors();
+    adjust_colors(windows);
     EXPECT_EQ(program_settings.highlight_color, 0x30);
     EXPECT_FALSE(changes_made);
 }
@@ -89,16 +86,16 @@ TEST_F(SettingsWindowsTest, TheSaveQuestionIsDarkCyanAndNoLeavesEverything) {
     program_settings.normal_color = 14;
     changes_made = true;
     use_keys("x n");
-    save_defaults();
+    save_defaults(windows, program_settings.options);
     ASSERT_EQ(waits.size(), 2u);
     const TextScreen& screen = waits[0];
     EXPECT_NE(row_text(screen, 8).find(" Changes Made "), std::string::npos);
     EXPECT_EQ(cells(screen, 9, 9 + 16, 31), "Save changes as defaults [Y/N]?");
     EXPECT_EQ(screen.attributes[9][9 + 16], 3);
-    EXPECT_EQ(text_beep_count > 0, true);  // x is no answer
+    EXPECT_EQ(kit.beep_count(), 1);  // x is no answer
     EXPECT_EQ(cells(waits[1], 9, 9 + 16, 31), "Save changes as defaults [Y/N]?");
     EXPECT_TRUE(changes_made);
-    EXPECT_EQ(open_window_count(), 0);
+    EXPECT_EQ(kit.open_window_count(), 0);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(TerminalText, FirstFrameWholeThenOnlyChanges) {
 // One bar move in a pull-down reaches the terminal as its two items only.
 TEST_F(TextKitTest, OneBarMoveWritesTwoItems) {
     MenuTree tree;
-    int bar = add_menu(tree, Menu{.top = 1, .left = 8, .bottom = 3, .right = 72, .frame = FrameStyle::Double,
+    int bar = add_menu(tree, Menu{.top = 1, .left = 8, .bottom = 3, .right = 72, .look = {.frame = FrameStyle::Double},
                                   .direction = MenuDirection::Horizontal, .bar_width = 10, .text_offset = 1});
     int file = add_menu(tree, Menu{.top = 4, .left = 9, .bottom = 11, .right = 32});
     add_item(tree, bar, {.row = 0, .column = 1, .text = "File", .letter = 'F', .id = 1, .flags = ITEM_PULLDOWN,
@@ -62,16 +62,13 @@ TEST_F(TextKitTest, OneBarMoveWritesTwoItems) {
         add_item(tree, file, {.row = i, .column = 1, .text = items[i], .letter = items[i][0], .id = 10 + i,
                               .flags = ITEM_STAY_OPEN});
     }
-    static std::vector<TextScreen> shown;
-    shown.clear();
-    on_text_wait = [] { shown.push_back(text_screen); };
     use_keys("Enter Down Esc Esc");
-    run_menu(tree, bar);
-    ASSERT_EQ(shown.size(), 4U);
+    run_menu(kit, tree, bar);
+    ASSERT_EQ(waits.size(), 4U);
     TerminalText state;
     TextCursor hidden;
-    terminal_text_update(state, shown[1], hidden);
-    std::string move = terminal_text_update(state, shown[2], hidden);
+    terminal_text_update(state, waits[1], hidden);
+    std::string move = terminal_text_update(state, waits[2], hidden);
     // Each item: a cursor move, its colours (text, letter, text again) and
     // at most the 22 columns of the pull-down's inside.
     std::size_t one_item = std::string("\x1b[10;10H").size() + 3 * sgr_of_attribute(0x30).size() + 22;
