@@ -106,29 +106,9 @@ TEST(WindowScreen, NoWindowNoWindowLibraries) {
 // An X server of its own (Xvfb), stopped with the test; `display` is empty
 // when the server or the screenshot tool is missing.
 struct XServer {
-    std::string display;
-    pid_t pid = -1;
+    VirtualDisplay server;
+    std::string display = fs::exists(fs::path(NAVORA_BUILD_DIR) / "x11_shot") ? server.display : std::string();
     fs::path shooter = fs::path(NAVORA_BUILD_DIR) / "x11_shot";
-
-    XServer() {
-        if (!have_program("Xvfb") || !fs::exists(shooter)) return;
-        int number = 90 + ::getpid() % 100;
-        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-        std::string name = ":" + std::to_string(number);
-        pid = ::fork();
-        if (pid == 0) {
-            ::setpgid(0, 0);
-            std::freopen("/dev/null", "w", stderr);
-            ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-            ::_exit(127);
-        }
-        if (wait_until([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); }, 10)) display = name;
-    }
-    ~XServer() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
 
     // The program in a window on this server. The window system's own
     // libraries keep memory until the process ends; that is not ours to

@@ -20,25 +20,8 @@ struct Dots {
 };
 
 struct XServer {
-    pid_t pid = -1;
-    std::string display;
-    XServer() {
-        int number = 150 + ::getpid() % 100;
-        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-        display = ":" + std::to_string(number);
-        pid = ::fork();
-        if (pid == 0) {
-            ::setpgid(0, 0);
-            std::freopen("/dev/null", "w", stderr);
-            ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-            ::_exit(127);
-        }
-        wait_until([&] { return fs::exists("/tmp/.X11-unix/X" + display.substr(1)); }, 10);
-    }
-    ~XServer() {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
+    VirtualDisplay server;
+    std::string display = server.display;
     int run(const std::string& command) const { return std::system(("export DISPLAY=" + display + "; " + command).c_str()); }
     Dots dots(const fs::path& shot) const {
         Dots d;

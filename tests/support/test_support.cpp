@@ -144,4 +144,32 @@ std::vector<fs::path> sample_files(const std::string& extension) {
     return found;
 }
 
+VirtualDisplay::VirtualDisplay() {
+    if (!have_program("Xvfb")) return;
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::close(ready[0]);
+        std::freopen("/dev/null", "w", stderr);
+        std::string fd = std::to_string(ready[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    // The server writes its display number when it takes connections.
+    std::string number;
+    char c;
+    while (pid > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    if (!number.empty()) display = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
 }  // namespace navora::test

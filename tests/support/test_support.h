@@ -68,6 +68,18 @@ struct Tmux {
     ~Tmux();
 };
 
+// A virtual X server of its own (Xvfb, 1280 x 1024), ended with the test. The
+// server picks a free display itself, so tests started side by side never
+// share or take over one another's. `display` is empty when none could start.
+struct VirtualDisplay {
+    std::string display;  // ":N"
+    pid_t pid = -1;
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+};
+
 // Polls `condition` every 50 ms for up to `seconds`; gives its last answer.
 template <typename Condition>
 bool wait_until(Condition condition, int seconds) {
