@@ -23,171 +23,151 @@
 
 namespace navora {
 
-std::string& parse_option(std::string& option_argument) {
-    display_type = print_after_display = show_names = lpt_port = 0;
-    pen_order = end_point = dxf_format = page_orientation = 0;
+Command parse_command(const std::vector<std::string>& words) {
+    Command command;
+    for (const std::string& word : words) command.words.push_back(upper_ascii(word));
+    if (command.words.size() < 2) return command;
+    std::string& option = command.words[1];
     // A word that begins with "--" is never an option letter and modifiers (a
-    // slideshow line "--HELP FILE" would otherwise convert FILE): it stays whole,
-    // and dispatch_option refuses it.
-    if (is_long_word(option_argument)) return option_argument;
-    std::string modifiers = option_argument.size() > 1 ? option_argument.substr(1) : std::string();
-    option_argument.resize(std::min<std::size_t>(option_argument.size(), 1));
-    const Options options = options_of_modifiers(modifiers);
-    display_type = options.display_type;
-    print_after_display = options.print_after_display;
-    show_names = options.show_names;
-    lpt_port = options.lpt_port;
-    pen_order = options.pen_order;
-    end_point = options.end_point;
-    dxf_format = options.dxf_format;
-    page_orientation = options.page_orientation;
-    return option_argument;
+    // slideshow line "--HELP FILE" would otherwise convert FILE): it stays
+    // whole, and is refused as an invalid option.
+    if (is_long_word(option)) return command;
+    if (option.size() > 1) command.options = options_of_modifiers(std::string_view(option).substr(1));
+    option.resize(std::min<std::size_t>(option.size(), 1));
+    return command;
 }
 
 namespace {
 
-// Whether the slots hold from `low` to `high` arguments, the program and the
-// option counted.
-bool count_in(int low, int high) { return argument_count >= low && argument_count <= high; }
+Failure wrong_count() { return fail(WRONG_ARGUMENT_COUNT); }
 
-// The operand of slot `index`, or nothing when fewer were given.
-std::string operand(int index) { return index < argument_count ? slot(index) : std::string(); }
-
-// The operands from slot `first` to the last argument.
-std::vector<std::string> operands_from(int first) {
-    std::vector<std::string> operands;
-    for (int i = first; i < argument_count; ++i) operands.push_back(slot(i));
-    return operands;
+// The words from `first` to the last.
+std::vector<std::string> words_from(const Command& command, int first) {
+    return {command.words.begin() + std::min(first, command.count()), command.words.end()};
 }
 
 // Extraction on the command line writes beside the program.
-ExtractRequest extraction(bool every) {
-    return {.library = slot(2), .entry = slot(3), .every = every, .directory = directory_part(slot(0))};
+ExtractRequest extraction(const Command& command, bool every) {
+    return {.library = command.word(2),
+            .entry = command.word(3),
+            .every = every,
+            .directory = directory_part(command.word(0))};
 }
 
 // An entry not extracted because its file was kept is no reason to stop.
-Result<Outcome> run_extract(bool every, Interaction& ui) {
-    if (!count_in(every ? 3 : 4, every ? 3 : 4)) return fail(WRONG_ARGUMENT_COUNT);
-    Result<Outcome> extracted = extract_entries(extraction(every), ui);
+Result<Outcome> run_extract(const Command& command, bool every, Interaction& ui) {
+    if (command.count() != (every ? 3 : 4)) return wrong_count();
+    Result<Outcome> extracted = extract_entries(extraction(command, every), ui);
     if (extracted && *extracted == Outcome::Declined) return Outcome::Done;
     return extracted;
 }
 
 // Remove with one argument too many extracts before the delete step refuses the count.
-Result<Outcome> run_remove(Interaction& ui) {
-    if (argument_count < 4) return fail(WRONG_ARGUMENT_COUNT);
-    if (argument_count == 4) return remove_entry({slot(2), slot(3), directory_part(slot(0))}, ui);
-    Result<Outcome> extracted = extract_entries(extraction(false), ui);
+Result<Outcome> run_remove(const Command& command, Interaction& ui) {
+    if (command.count() < 4) return wrong_count();
+    if (command.count() == 4) {
+        return remove_entry({command.word(2), command.word(3), directory_part(command.word(0))}, ui);
+    }
+    Result<Outcome> extracted = extract_entries(extraction(command, false), ui);
     if (!extracted) return extracted;
-    return fail(WRONG_ARGUMENT_COUNT);
+    return wrong_count();
 }
 
 // The converter letters: one operand, the slide, which also names the output.
-Result<Outcome> run_convert(char letter, const Options& options, Interaction& ui) {
-    if (!count_in(3, 3)) return fail(WRONG_ARGUMENT_COUNT);
-    const std::string& slide = slot(2);
-    switch (letter) {
-        case 'C': return write_dxf({slide, slide}, options, ui);
-        case 'H': return write_hpgl({slide, slide}, options, ui);
-        default: return convert_slide_format({slide, letter == '+' ? SlideForm::New : SlideForm::Old}, ui);
+Result<Outcome> run_convert(const Command& command, Interaction& ui) {
+    if (command.count() != 3) return wrong_count();
+    const std::string& slide = command.words[2];
+    switch (command.letter()) {
+        case 'C': return write_dxf({slide, slide}, command.options, ui);
+        case 'H': return write_hpgl({slide, slide}, command.options, ui);
+        default: return convert_slide_format({slide, command.letter() == '+' ? SlideForm::New : SlideForm::Old}, ui);
     }
 }
 
-Result<Outcome> run_show(char letter, const Options& options, DisplayState& display) {
+Result<Outcome> run_show(const Command& command, DisplayState& display) {
+    const char letter = command.letter();
     ShowRequest request;
     request.print = letter == 'O';
     if (letter == 'V') {
-        if (!count_in(4, 7)) return fail(WRONG_ARGUMENT_COUNT);
-        request.source = {slot(2), slot(3)};
-        request.time = operand(4);
-        request.zoom = operand(5);
+        if (command.count() < 4 || command.count() > 7) return wrong_count();
+        request.source = {command.word(2), command.word(3)};
+        request.time = command.word(4);
+        request.zoom = command.word(5);
     } else {
-        if (!count_in(3, 6)) return fail(WRONG_ARGUMENT_COUNT);
-        request.source = {slot(2), std::nullopt};
-        request.time = operand(3);
+        if (command.count() < 3 || command.count() > 6) return wrong_count();
+        request.source = {command.word(2), std::nullopt};
+        request.time = command.word(3);
         // The zoom of an output is its time as well.
-        request.zoom = letter == 'O' ? operand(3) : operand(4);
+        request.zoom = letter == 'O' ? command.word(3) : command.word(4);
     }
-    return show_slide(request, options, display);
+    return show_slide(request, command.options, display);
 }
 
-Result<Outcome> run_quad(const Options& options, DisplayState& display) {
-    if (!count_in(4, 7)) return fail(WRONG_ARGUMENT_COUNT);
-    QuadRequest request{slot(2), {}};
-    for (int k = 3; k < argument_count; ++k) request.slides.push_back(slot(k));
-    return quad_view(request, options, display);
+Result<Outcome> run_quad(const Command& command, DisplayState& display) {
+    if (command.count() < 4 || command.count() > 7) return wrong_count();
+    return quad_view({command.word(2), words_from(command, 3)}, command.options, display);
 }
 
-// Runs the operation of the option letter in slot 1 on the operands of the
-// slots after it. `display` is what the displays of this run share.
-Result<Outcome> run_option(DisplayState& display) {
-    error_reported = false;
-    if (is_long_word(slot(1))) return fail(INVALID_OPTION, slot(1));
-    const Options options = working_options();
+// The operation of the command's option letter on its operands; the
+// operand counts are the command line's to check. `display` is what the
+// displays of this run share.
+Result<Outcome> run_option(const Command& command, DisplayState& display) {
+    if (command.count() > 1 && is_long_word(command.words[1])) return fail(INVALID_OPTION, command.words[1]);
     ConsoleInteraction ui;
-    switch (const char letter = command_option()) {
+    const int count = command.count();
+    switch (const char letter = command.letter()) {
         case 'A':
-            if (!count_in(4, 32767)) return fail(WRONG_ARGUMENT_COUNT);
-            return add_slides({slot(2), operands_from(3)}, ui);
+            if (count < 4) return wrong_count();
+            return add_slides({command.words[2], words_from(command, 3)}, ui);
         case 'C':
         case 'H':
         case '+':
-        case '-': return run_convert(letter, options, ui);
+        case '-': return run_convert(command, ui);
         case 'D':
-            if (!count_in(4, 4)) return fail(WRONG_ARGUMENT_COUNT);
-            return delete_entry({slot(2), slot(3)}, ui);
-        case 'E': return run_extract(false, ui);
-        case 'X': return run_extract(true, ui);
+            if (count != 4) return wrong_count();
+            return delete_entry({command.words[2], command.words[3]}, ui);
+        case 'E': return run_extract(command, false, ui);
+        case 'X': return run_extract(command, true, ui);
         case 'F':
-            if (!count_in(3, 4)) return fail(WRONG_ARGUMENT_COUNT);
-            return flip_library({slot(2), operand(3)}, options, ui, display);
+            if (count < 3 || count > 4) return wrong_count();
+            return flip_library({command.words[2], command.word(3)}, command.options, ui, display);
         case 'G':
-            if (!count_in(3, 6)) return fail(WRONG_ARGUMENT_COUNT);
-            return gyroview({{slot(2), std::nullopt}}, options, display);
+            if (count < 3 || count > 6) return wrong_count();
+            return gyroview({{command.words[2], std::nullopt}}, command.options, display);
         case 'I':
-            if (!count_in(4, 32767)) return fail(WRONG_ARGUMENT_COUNT);
-            return create_library({slot(2), operands_from(3)}, ui);
+            if (count < 4) return wrong_count();
+            return create_library({command.words[2], words_from(command, 3)}, ui);
         case 'L':
         case 'W':
-            if (!count_in(3, 3)) return fail(WRONG_ARGUMENT_COUNT);
-            return list_library({slot(2), letter == 'W'}, console_write);
+            if (count != 3) return wrong_count();
+            return list_library({command.words[2], letter == 'W'}, console_write);
         case 'M':
-            if (!count_in(4, 4)) return fail(WRONG_ARGUMENT_COUNT);
-            return merge_libraries({slot(2), slot(3)}, ui);
+            if (count != 4) return wrong_count();
+            return merge_libraries({command.words[2], command.words[3]}, ui);
         case 'O':
         case 'S':
-        case 'V': return run_show(letter, options, display);
-        case 'Q': return run_quad(options, display);
-        case 'R': return run_remove(ui);
+        case 'V': return run_show(command, display);
+        case 'Q': return run_quad(command, display);
+        case 'R': return run_remove(command, ui);
         case 'U':
-            if (!count_in(4, 4)) return fail(WRONG_ARGUMENT_COUNT);
-            return update_entry({slot(2), slot(3)}, ui);
-        case '?': print_usage();
-        default: return fail(INVALID_OPTION, slot(1));
+            if (count != 4) return wrong_count();
+            return update_entry({command.words[2], command.words[3]}, ui);
+        case '?':
+            write_usage();
+            end_program(1);
+        default: return fail(INVALID_OPTION, command.word(1));
     }
-    return Outcome::Done;
 }
 
-// The slots as the command line fills them: the words of a command, the
-// program's first, upper-cased, and their count.
-void set_arguments(const std::vector<std::string>& words) {
-    argument_count = static_cast<std::int16_t>(std::min<std::size_t>(words.size(), 32767));
-    argument_slots.assign(std::max<std::size_t>(words.size(), 8), std::string());
-    for (std::size_t i = 0; i < words.size(); ++i) argument_slots[i] = upper_ascii(words[i]);
-}
-
-// The command of the slots: one operation, or a slideshow, whose lines are
-// read as commands of their own.
-Result<Outcome> run_command() {
+// One operation, or a slideshow, whose lines are read as commands of their own.
+Result<Outcome> run_command(const Command& command) {
     DisplayState display;
-    if (command_option() != 'P') return run_option(display);
-    if (!count_in(3, 3)) return fail(WRONG_ARGUMENT_COUNT);
-    return play_slideshow({slot(2)}, [&display](const std::vector<std::string>& words) {
-        std::vector<std::string> command{slot(0)};
-        command.insert(command.end(), words.begin(), words.end());
-        set_arguments(command);
-        parse_option(slot(1));
-        return run_option(display);
+    if (command.letter() != 'P') return run_option(command, display);
+    if (command.count() != 3) return wrong_count();
+    return play_slideshow({command.words[2]}, [&](const std::vector<std::string>& line) {
+        std::vector<std::string> words{command.words[0]};
+        words.insert(words.end(), line.begin(), line.end());
+        return run_option(parse_command(words), display);
     });
 }
 
@@ -203,18 +183,7 @@ int finish(const Result<Outcome>& result) {
     return 1;
 }
 
-int dispatch_option() {
-    DisplayState display;
-    return finish(run_option(display));
-}
-
 void write_usage() { console_write(usage_text()); }
-
-void print_usage() {
-    write_usage();
-    end_program(1);
-}
-
 
 // ---- end of the program ----------------------------------------------------------
 
@@ -247,20 +216,20 @@ int navora_main(int argc, char** argv) {
     }
 
     at_program_end(write_completion);
-    write_usage_text = write_usage;
     install_break_handler(on_break);
-    set_arguments(std::vector<std::string>(argv, argv + argc));
 
     int status = 0;
     try {
-        if (argument_count == 1) {
+        if (argc <= 1) {
             run_shell();
         } else {
             write_banner();
             // An unknown --word is refused as an invalid option letter is, before any file is touched.
-            if (long_option.kind == LongOption::Invalid) report_error(INVALID_OPTION, long_option.word);
-            parse_option(slot(1));
-            status = finish(run_command());
+            if (long_option.kind == LongOption::Invalid) {
+                status = finish(fail(INVALID_OPTION, long_option.word));
+            } else {
+                status = finish(run_command(parse_command(std::vector<std::string>(argv, argv + argc))));
+            }
         }
     } catch (const ProgramExit& exit) {
         status = exit.status;

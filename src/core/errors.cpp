@@ -1,13 +1,6 @@
 #include "core/errors.h"
 
-#include "core/command_state.h"
-#include "platform/console.h"
-
 namespace navora {
-
-bool error_reported = false;
-void (*write_usage_text)() = nullptr;
-ShellReporting shell_reporting;
 
 namespace {
 
@@ -48,24 +41,6 @@ const char* message_text(ErrorCode code) {
 
 }  // namespace
 
-std::string appended_value(ErrorCode code) {
-    switch (code) {
-        case CANT_OPEN_LIBRARY: return library_path;
-        case CANT_OPEN_SLIDE:
-        case CANT_OPEN_SECOND_LIBRARY:
-        case CANT_OPEN_NEW_SLIDE: return slide_path;
-        case CANT_OPEN_DXF: return dxf_path;
-        case ENTRY_TO_EXTRACT_MISSING:
-        case ENTRY_TO_VIEW_MISSING:
-        case ENTRY_TO_CHANGE_MISSING: return slot(3);
-        case INVALID_OPTION: return slot(1);
-        case CANT_OPEN_SLIDESHOW:
-        case EMPTY_SLIDESHOW: return slideshow_path;
-        case CANT_OPEN_PLOT: return plot_path;
-        default: return {};
-    }
-}
-
 std::string error_line(ErrorCode code, std::string_view value) {
     std::string line = "Error: ";
     line += message_text(code);
@@ -73,35 +48,5 @@ std::string error_line(ErrorCode code, std::string_view value) {
     if (line.back() != '.') line += '.';
     return line;
 }
-
-void report_error(ErrorCode code) { report_error(code, appended_value(code)); }
-
-void report_error(ErrorCode code, std::string_view value) {
-    error_reported = true;
-    std::string line = error_line(code, value);
-    if (menu_mode) {
-        if (shell_reporting.error_box) shell_reporting.error_box(line);
-        return;
-    }
-    // The message must land on the text screen, not on a graphics screen that
-    // the terminal is about to drop.
-    restore_screens_now();
-    if (code == INVALID_OPTION && write_usage_text) write_usage_text();
-    console_write_error("\n" + line + "\n");
-    end_program(1);
-}
-
-void show_status(std::string_view text) {
-    if (menu_mode) {
-        if (shell_reporting.status_window) shell_reporting.status_window(text);
-        return;
-    }
-    console_write(std::string("\n").append(text));
-}
-
-void show_status(std::string_view text, std::string_view value) {
-    show_status(std::string(text).append(value));
-}
-
 
 }  // namespace navora

@@ -1,13 +1,9 @@
-// Failure and progress reporting: the error table, the error line and its exit,
-// and the status line.
+// The error table: the codes of failures and the error line of each.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-
-#include "platform/console.h"
 
 namespace navora {
 
@@ -16,21 +12,21 @@ using ErrorCode = std::int16_t;
 constexpr ErrorCode NO_VIDEO_MODE = 1;
 constexpr ErrorCode ALREADY_IN_FORMAT = 2;
 constexpr ErrorCode WRONG_ARGUMENT_COUNT = 3;
-constexpr ErrorCode CANT_OPEN_LIBRARY = 4;          // library_path
-constexpr ErrorCode CANT_OPEN_SLIDE = 5;            // slide_path
-constexpr ErrorCode CANT_OPEN_SECOND_LIBRARY = 6;   // slide_path
+constexpr ErrorCode CANT_OPEN_LIBRARY = 4;          // the library
+constexpr ErrorCode CANT_OPEN_SLIDE = 5;            // the slide
+constexpr ErrorCode CANT_OPEN_SECOND_LIBRARY = 6;   // the second library
 constexpr ErrorCode CANT_OPEN_TEMPORARY = 7;
-constexpr ErrorCode CANT_OPEN_NEW_SLIDE = 8;        // slide_path
-constexpr ErrorCode CANT_OPEN_DXF = 9;              // dxf_path
-constexpr ErrorCode SLIDE_ALREADY_IN_LIBRARY = 10;  // the entry name, given by the caller
+constexpr ErrorCode CANT_OPEN_NEW_SLIDE = 8;        // the slide
+constexpr ErrorCode CANT_OPEN_DXF = 9;              // the DXF file
+constexpr ErrorCode SLIDE_ALREADY_IN_LIBRARY = 10;  // the entry name
 constexpr ErrorCode NO_UNIQUE_ENTRIES = 11;
-constexpr ErrorCode ENTRY_TO_EXTRACT_MISSING = 12;  // slot 3
-constexpr ErrorCode ENTRY_TO_VIEW_MISSING = 13;     // slot 3
-constexpr ErrorCode ENTRY_TO_CHANGE_MISSING = 14;   // slot 3
-constexpr ErrorCode INVALID_OPTION = 15;            // slot 1
+constexpr ErrorCode ENTRY_TO_EXTRACT_MISSING = 12;  // the entry name
+constexpr ErrorCode ENTRY_TO_VIEW_MISSING = 13;     // the entry name
+constexpr ErrorCode ENTRY_TO_CHANGE_MISSING = 14;   // the entry name
+constexpr ErrorCode INVALID_OPTION = 15;            // the option as typed
 constexpr ErrorCode INVALID_ZOOM_MODE = 16;
-constexpr ErrorCode CANT_OPEN_SLIDESHOW = 17;       // slideshow_path
-constexpr ErrorCode CANT_OPEN_PLOT = 18;            // plot_path
+constexpr ErrorCode CANT_OPEN_SLIDESHOW = 17;       // the script
+constexpr ErrorCode CANT_OPEN_PLOT = 18;            // the plot file
 constexpr ErrorCode CANT_OPEN_PRINTER_FILE = 19;
 constexpr ErrorCode CANT_OPEN_PRINTER_PORT = 20;
 constexpr ErrorCode NOT_ENOUGH_MEMORY = 21;
@@ -48,34 +44,6 @@ constexpr ErrorCode WORDED_FAILURE = 108;        // the value is the whole messa
 // The error line for a code: "Error: ", the message, the value, one full stop.
 std::string error_line(ErrorCode code, std::string_view value);
 
-// The value that the table appends for a code, from the path buffers and slots.
-std::string appended_value(ErrorCode code);
-
-// Reports a failure. On the command line: the error line on standard error and
-// the end of the program with status 1 (code 15 writes the usage text first).
-// In the menu shell: an error box, then the call returns and the caller must
-// abandon its operation.
-void report_error(ErrorCode code);
-void report_error(ErrorCode code, std::string_view value);
-
-// Written before the error line of an invalid option on the command line:
-// the usage text. Installed by the command line.
-extern void (*write_usage_text)();
-
-// Set by every report; composite operations (remove, update) test it before
-// their second step. Cleared by dispatch.
-extern bool error_reported;
-
-// The progress line: a new console line, or the status window in the shell.
-void show_status(std::string_view text);
-void show_status(std::string_view text, std::string_view value);
-
-// The windowed forms, installed by the menu shell (they carry the shell's windows).
-struct ShellReporting {
-    std::function<void(const std::string& line)> error_box;
-    std::function<void(std::string_view text)> status_window;
-};
-extern ShellReporting shell_reporting;
 
 
 }  // namespace navora

@@ -7,13 +7,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/command_state.h"
 #include "core/interaction.h"
 #include "platform/console.h"
 
 namespace navora {
 
-std::function<bool(const std::string& path)> confirm_overwrite_window;
 
 namespace {
 
@@ -196,13 +194,6 @@ FilePtr open_locked(const std::string& dos_path, Interaction& ui) {
 }
 
 // ---- questions -------------------------------------------------------------------
-
-bool confirm_overwrite(const std::string& path) {
-    if (!dos_exists(path)) return true;
-    if (menu_mode && confirm_overwrite_window) return confirm_overwrite_window(path);
-    console_write("\nOK to overwrite file: " + path + " (Y/N)? ");
-    return ask_yes_no();
-}
 
 bool ask_yes_no() {
     for (;;) {

@@ -96,10 +96,6 @@ void discard_new_file(NewFile& out);
 // told through `ui`. Null when the file cannot be opened.
 FilePtr open_locked(const std::string& dos_path, Interaction& ui);
 
-// Asks before an existing file is overwritten; true when the file may be written
-// (it does not exist, or the user said yes).
-bool confirm_overwrite(const std::string& path);
-
 // Y or N from the console keyboard, echoed; other keys ring the bell. The end of
 // a non-terminal input answers no.
 bool ask_yes_no();
@@ -107,8 +103,5 @@ bool ask_yes_no();
 // Paths and directories shortened for display in a window of `width` columns.
 std::string shorten_path(std::string_view path, int width);
 std::string shorten_directory(std::string_view directory, int width);
-
-// The windowed overwrite question, installed by the menu shell (it carries the shell's windows).
-extern std::function<bool(const std::string& path)> confirm_overwrite_window;
 
 }  // namespace navora

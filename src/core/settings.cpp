@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "core/command_state.h"
 
 namespace navora {
 
@@ -33,26 +32,6 @@ constexpr ProgramSettings fresh_settings() {
 constinit ProgramSettings program_settings = fresh_settings();
 
 bool changes_made = false;
-
-void load_working_settings() { load_working_settings(program_settings.options); }
-
-void load_working_settings(const Options& o) {
-    display_type = o.display_type;
-    print_after_display = o.print_after_display;
-    show_names = o.show_names;
-    lpt_port = o.lpt_port;
-    pen_order = o.pen_order;
-    end_point = o.end_point;
-    dxf_format = o.dxf_format;
-    page_orientation = o.page_orientation;
-}
-
-Options working_options() {
-    return Options{display_type, print_after_display, show_names, lpt_port,
-                   pen_order,    end_point,           dxf_format, page_orientation};
-}
-
-void store_working_settings() { program_settings.options = working_options(); }
 
 std::array<std::uint8_t, SETTINGS_BLOCK_SIZE> encode_settings(const ProgramSettings& settings) {
     std::array<std::uint8_t, SETTINGS_BLOCK_SIZE> bytes{};

@@ -40,14 +40,6 @@ extern ProgramSettings program_settings;
 // Set by an accepted settings choice, cleared by a save; never saved itself.
 extern bool changes_made;
 
-// Copy the eight option values between the block and the working option flags.
-void load_working_settings();
-void load_working_settings(const Options& options);  // the flags from other options
-void store_working_settings();
-
-// The working option flags as one value.
-Options working_options();
-
 // The block's 484 bytes in file order (little-endian fields).
 std::array<std::uint8_t, SETTINGS_BLOCK_SIZE> encode_settings(const ProgramSettings& settings);
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/banner.h"
-#include "core/command_state.h"
 #include "core/files.h"
 #include "core/settings.h"
 #include "platform/console.h"
@@ -61,12 +60,9 @@ void close_library(Shell& shell);
 void select_library_entry(Shell& shell);
 void confirm_quit(Shell& shell);
 
-// The operations that take no options yet read the working option flags:
-// they follow the shell's options.
 template <SettingsList List>
 void change_setting(Shell& shell) {
     choose_setting(shell.windows, List, shell.options);
-    load_working_settings(shell.options);
 }
 
 // One row of the menu tree, as the shell's menus are laid out.
@@ -391,15 +387,12 @@ void run_menu_loop(Shell& shell) {
 }  // namespace
 
 void run_shell() {
-    menu_mode = true;
     at_program_end(write_banner);
     Shell shell;
     TextKit& kit = shell.kit;
-    shell.windows.install_reporting();
     default_dir = current_directory();
     selected_slide = selected_library = selected_entry = NONE_SELECTED;
     shell.options = program_settings.options;
-    load_working_settings();
 
     kit.video_start();
     if (kit.mouse_init()) kit.mouse_enable(true);

@@ -109,17 +109,5 @@ void ShellWindows::error_in_box(const std::string& line) {
     kit_.error_box(line);
 }
 
-ShellWindows::~ShellWindows() {
-    if (!reporting_installed_) return;
-    shell_reporting = ShellReporting{};
-    confirm_overwrite_window = nullptr;
-}
-
-void ShellWindows::install_reporting() {
-    reporting_installed_ = true;
-    shell_reporting.error_box = [this](const std::string& line) { error_in_box(line); };
-    shell_reporting.status_window = [this](std::string_view text) { status(text); };
-    confirm_overwrite_window = [this](const std::string& path) { return confirm_overwrite(path); };
-}
 
 }  // namespace navora

@@ -30,7 +30,7 @@ WindowLook shell_look();
 class ShellWindows final : public Interaction {
    public:
     explicit ShellWindows(TextKit& kit) : kit_(kit) {}
-    ~ShellWindows() override;
+    ~ShellWindows() override = default;
     ShellWindows(const ShellWindows&) = delete;
     ShellWindows& operator=(const ShellWindows&) = delete;
     TextKit& kit() { return kit_; }
@@ -60,15 +60,10 @@ class ShellWindows final : public Interaction {
     bool confirm_overwrite(const std::string& path) override;
     void report(const Failure& failure) override;
 
-    // The windowed report_error, show_status and overwrite question for the
-    // operations that still use them, until these windows go.
-    void install_reporting();
-
    private:
     void error_in_box(const std::string& line);
 
     TextKit& kit_;
-    bool reporting_installed_ = false;
     WindowHandle status_window_ = NO_WINDOW;
     std::unique_ptr<SavedTextScreen> saved_screen_;
 };

@@ -41,21 +41,32 @@ TEST(ParseOptionTest, ModifierLettersSetTheirFlags) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
-        display_type = print_after_display = show_names = lpt_port = 7;  // left over from before
-        pen_order = end_point = dxf_format = page_orientation = 7;
-        std::string argument = c.argument;
-        std::string& result = parse_option(argument);
-        EXPECT_EQ(&result, &argument);
-        EXPECT_EQ(argument, std::string(c.argument).substr(0, 1));
-        EXPECT_EQ(display_type, c.display);
-        EXPECT_EQ(print_after_display, c.print);
-        EXPECT_EQ(show_names, c.names);
-        EXPECT_EQ(lpt_port, c.port);
-        EXPECT_EQ(pen_order, c.pens);
-        EXPECT_EQ(end_point, c.ends);
-        EXPECT_EQ(dxf_format, c.dxf);
-        EXPECT_EQ(page_orientation, c.orientation);
+        Command command = parse_command({"NAVORA", c.argument, "DOOR"});
+        EXPECT_EQ(command.words, (std::vector<std::string>{"NAVORA", std::string(c.argument).substr(0, 1), "DOOR"}));
+        const Options& o = command.options;
+        EXPECT_EQ(o.display_type, c.display);
+        EXPECT_EQ(o.print_after_display, c.print);
+        EXPECT_EQ(o.show_names, c.names);
+        EXPECT_EQ(o.lpt_port, c.port);
+        EXPECT_EQ(o.pen_order, c.pens);
+        EXPECT_EQ(o.end_point, c.ends);
+        EXPECT_EQ(o.dxf_format, c.dxf);
+        EXPECT_EQ(o.page_orientation, c.orientation);
     }
+}
+
+// The command line upper-cases every word, modifiers included; a "--" word in
+// the option's place stays whole and sets nothing.
+TEST(ParseOptionTest, WordsAreUpperCasedAndLongWordsKeptWhole) {
+    Command lower = parse_command({"navora", "sn", "door", "5"});
+    EXPECT_EQ(lower.words, (std::vector<std::string>{"NAVORA", "S", "DOOR", "5"}));
+    EXPECT_EQ(lower.letter(), 'S');
+    EXPECT_EQ(lower.options.show_names, 1);
+    EXPECT_EQ(lower.word(7), "");
+    Command long_word = parse_command({"navora", "--hn", "door"});
+    EXPECT_EQ(long_word.words[1], "--HN");
+    EXPECT_EQ(long_word.options, Options{});
+    EXPECT_EQ(parse_command({"navora"}).letter(), '\0');
 }
 
 TEST(ErrorLineTest, MessagesValuesAndOneFullStop) {
@@ -77,48 +88,6 @@ TEST(ErrorLineTest, MessagesValuesAndOneFullStop) {
         {CANT_OPEN_LIBRARY, "ODD.", "Error: Can't open library file: ODD."},
     };
     for (const auto& c : cases) EXPECT_EQ(error_line(c.code, c.value), c.line);
-}
-
-TEST(ErrorLineTest, ValuesComeFromThePathBuffersAndSlots) {
-    argument_slots.assign(8, "");
-    slot(1) = "K";
-    slot(3) = "SUB\\DOOR.XYZ";
-    library_path = "LIB.SLB";
-    slide_path = "A.SLD";
-    dxf_path = "A.DXF";
-    plot_path = "A.PLT";
-    slideshow_path = "SHOW.SHW";
-    EXPECT_EQ(appended_value(CANT_OPEN_LIBRARY), "LIB.SLB");
-    EXPECT_EQ(appended_value(CANT_OPEN_SECOND_LIBRARY), "A.SLD");
-    EXPECT_EQ(appended_value(CANT_OPEN_NEW_SLIDE), "A.SLD");
-    EXPECT_EQ(appended_value(CANT_OPEN_DXF), "A.DXF");
-    EXPECT_EQ(appended_value(CANT_OPEN_PLOT), "A.PLT");
-    EXPECT_EQ(appended_value(CANT_OPEN_SLIDESHOW), "SHOW.SHW");
-    EXPECT_EQ(appended_value(ENTRY_TO_VIEW_MISSING), "SUB\\DOOR.XYZ");
-    EXPECT_EQ(appended_value(INVALID_OPTION), "K");
-    EXPECT_EQ(appended_value(NO_UNIQUE_ENTRIES), "");
-}
-
-TEST(ReportErrorTest, MenuModeReturnsAfterTheBox) {
-    static std::string shown;
-    shell_reporting.error_box = [](const std::string& line) { shown = line; };
-    menu_mode = true;
-    error_reported = false;
-    report_error(CANT_OPEN_PLOT, "X.PLT");
-    menu_mode = false;
-    shell_reporting.error_box = nullptr;
-    EXPECT_TRUE(error_reported);
-    EXPECT_EQ(shown, "Error: Can't open plot file: X.PLT.");
-}
-
-TEST(ReportErrorTest, CommandLineEndsWithStatusOne) {
-    menu_mode = false;
-    try {
-        report_error(CANT_OPEN_TEMPORARY);
-        FAIL() << "report_error returned on the command line";
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 1);
-    }
 }
 
 TEST(PathTest, ForceExtensionReplacesWhateverWasTyped) {
@@ -349,21 +318,15 @@ TEST(SettingsTest, PrinterRecordsRoundTrip) {
     EXPECT_EQ(encode_printer_definition(back), bytes);
 }
 
-TEST(SettingsTest, WorkingFlagsLoadAndStoreInBlockOrder) {
-    ProgramSettings saved = program_settings;
-    program_settings.options.display_type = 1;
-    program_settings.options.lpt_port = 2;
-    program_settings.options.page_orientation = 1;
-    load_working_settings();
-    EXPECT_EQ(display_type, 1);
-    EXPECT_EQ(lpt_port, 2);
-    EXPECT_EQ(page_orientation, 1);
-    EXPECT_EQ(dxf_format, 0);
-    dxf_format = 1;
-    store_working_settings();
-    EXPECT_EQ(program_settings.options.dxf_format, 1);
-    EXPECT_EQ(program_settings.options.display_type, 1);
-    program_settings = saved;
+// The eight options lie in the saved block in their order, from offset 12.
+TEST(SettingsTest, OptionsLieInTheBlockInTheirOrder) {
+    ProgramSettings settings = program_settings;
+    settings.options = Options{1, 2, 3, 4, 5, 6, 7, 8};
+    auto bytes = encode_settings(settings);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(bytes[static_cast<std::size_t>(12 + 2 * i)], i + 1);
+        EXPECT_EQ(bytes[static_cast<std::size_t>(13 + 2 * i)], 0);
+    }
 }
 
 }  // namespace
