@@ -126,6 +126,11 @@ void SlideBuilder::write(const std::string& path) const {
     if (!ok) throw std::runtime_error("cannot write " + path);
 }
 
+std::vector<std::uint8_t> filled_slide(int colour) {
+    SlideBuilder b;
+    return b.colour(colour).fill({{0, 0}, {639, 0}, {639, 479}, {0, 479}}).end().bytes();
+}
+
 std::vector<std::uint8_t> library_of(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& slides) {
     const char signature[] = "AutoCAD Slide Library 1.0\r\n\x1a";
     std::vector<std::uint8_t> out(32, 0);

@@ -49,6 +49,9 @@ struct SlideBuilder {
 // little-endian offset), the all-zero end entry, then the slides in order.
 std::vector<std::uint8_t> library_of(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& slides);
 
+// A slide whose whole 640 x 480 screen is one fill of slide colour `colour`.
+std::vector<std::uint8_t> filled_slide(int colour);
+
 // A slide of `records` mixed records (vectors, offset and common-endpoint
 // vectors, colours and fills) that ends with an end record; for benchmarks.
 SlideBuilder mixed_slide(long records, unsigned seed = 1);

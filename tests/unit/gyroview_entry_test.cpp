@@ -19,13 +19,8 @@
 namespace navora {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using tools::filled_slide;
 using tools::library_of;
-
-Bytes filled_slide(int colour) {
-    tools::SlideBuilder b;
-    return b.colour(colour).fill({{0, 0}, {639, 0}, {639, 479}, {0, 479}}).end().bytes();
-}
 
 class GyroviewEntryTest : public ::testing::Test {
    protected:
