@@ -41,6 +41,8 @@ const char* message_text(ErrorCode code) {
         case EMPTY_SLIDESHOW: return "Slideshow file has no lines: ";
         case NOT_BUILT_YET: return "This operation is not built yet: ";
         case DUPLICATE_ENTRY_NAME: return "Two slides have the same entry name: ";
+        case CANT_READ_SLIDE_TEXT: return "Can't read slide text: ";
+        case CANT_READ_DRAWING: return "Can't read drawing: ";
         default: return "Program error";
     }
 }

@@ -42,6 +42,8 @@ constexpr ErrorCode CANT_WRITE_FILE = 104;    // a write failed (disk full, devi
 constexpr ErrorCode EMPTY_SLIDESHOW = 105;    // a script without a single line
 constexpr ErrorCode NOT_BUILT_YET = 106;      // an operation this build does not have
 constexpr ErrorCode DUPLICATE_ENTRY_NAME = 107;  // two slides of one create or add cut to one name
+constexpr ErrorCode CANT_READ_SLIDE_TEXT = 108;  // "FILE: line N: what"
+constexpr ErrorCode CANT_READ_DRAWING = 109;     // "FILE: line N: what", or the byte offset of a binary drawing
 
 // The error line for a code: "Error: ", the message, the value, one full stop.
 std::string error_line(ErrorCode code, std::string_view value);
