@@ -41,6 +41,20 @@ void append_utf8(std::string& out, std::uint32_t code) {
     }
 }
 
+// Whether `text` is UTF-8 through and through: text in code page 1252 seldom is.
+bool utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        auto byte = static_cast<std::uint8_t>(text[at]);
+        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((static_cast<std::uint8_t>(text[at + i]) >> 6) != 2) return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
 // Names of layers, linetypes, styles and blocks, found whatever their case.
 class NameIndex {
    public:
@@ -84,7 +98,9 @@ class DrawingReader {
         return static_cast<std::int16_t>(value);
     }
     bool flag() { return integer() != 0; }
-    // A string kept in the drawing, as UTF-8.
+    // A string kept in the drawing, as UTF-8. Before R2007 strings are in code
+// page 1252 (other code pages are taken as it), but some writers put UTF-8
+// there all the same.
     std::string kept(std::string_view text) const;
     std::string kept() const { return kept(tag_.text); }
 
@@ -164,8 +180,7 @@ class DrawingReader {
 };
 
 std::string DrawingReader::kept(std::string_view text) const {
-    bool plain = unicode_ || std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (plain) return std::string(text);
+    if (unicode_ || utf8(text)) return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
     for (char c : text) {

@@ -42,19 +42,19 @@ std::uint64_t little_endian(const char* bytes, int count) {
 }  // namespace
 
 DxfTagReader::DxfTagReader(std::FILE* stream, std::string name) : stream_(stream), name_(std::move(name)) {
-    block_.resize(BLOCK_SIZE);
+    block_.reset(new char[BLOCK_SIZE]);
 }
 
 bool DxfTagReader::fill(std::size_t wanted) {
     if (end_ - at_ >= wanted) return true;
     if (at_ > 0) {
-        std::memmove(block_.data(), block_.data() + at_, end_ - at_);
+        std::memmove(block_.get(), block_.get() + at_, end_ - at_);
         block_offset_ += at_;
         end_ -= at_;
         at_ = 0;
     }
     while (end_ < wanted && !eof_) {
-        std::size_t got = std::fread(block_.data() + end_, 1, block_.size() - end_, stream_);
+        std::size_t got = std::fread(block_.get() + end_, 1, BLOCK_SIZE - end_, stream_);
         if (got == 0) eof_ = true;
         end_ += got;
     }
@@ -78,7 +78,7 @@ void DxfTagReader::fault_at_end(std::string_view what) {
 bool DxfTagReader::ascii_line(std::string_view& line) {
     std::size_t searched = 0;  // bytes already searched for the line's end
     for (;;) {
-        const char* start = block_.data() + at_;
+        const char* start = block_.get() + at_;
         const char* newline = static_cast<const char*>(std::memchr(start + searched, '\n', end_ - at_ - searched));
         std::size_t length = 0;
         if (newline) {
@@ -89,7 +89,7 @@ bool DxfTagReader::ascii_line(std::string_view& line) {
             length = end_ - at_;
             at_ = end_;
         } else {
-            if (end_ - at_ == block_.size()) {
+            if (end_ - at_ == BLOCK_SIZE) {
                 fault_at(static_cast<std::uint64_t>(lines_ + 1), "a line longer than " + std::to_string(BLOCK_SIZE) + " bytes");
                 return false;
             }
@@ -139,7 +139,7 @@ bool DxfTagReader::next_binary(DxfTag& tag) {
             fault("the data end inside a group code");
             return false;
         }
-        code = static_cast<int>(little_endian(block_.data() + at_ + skip, 2));
+        code = static_cast<int>(little_endian(block_.get() + at_ + skip, 2));
         at_ += skip + 2;
     }
     tag.code = code;
@@ -150,7 +150,7 @@ bool DxfTagReader::next_binary(DxfTag& tag) {
     if (form == BinaryForm::Text) {
         std::size_t searched = 0;
         for (;;) {
-            const char* start = block_.data() + at_;
+            const char* start = block_.get() + at_;
             auto* zero = static_cast<const char*>(std::memchr(start + searched, 0, end_ - at_ - searched));
             if (zero) {
                 tag.type = DxfValue::Text;
@@ -158,7 +158,7 @@ bool DxfTagReader::next_binary(DxfTag& tag) {
                 at_ += tag.text.size() + 1;
                 return true;
             }
-            if (end_ - at_ == block_.size()) {
+            if (end_ - at_ == BLOCK_SIZE) {
                 fault("a string longer than " + std::to_string(BLOCK_SIZE) + " bytes");
                 return false;
             }
@@ -173,7 +173,7 @@ bool DxfTagReader::next_binary(DxfTag& tag) {
         fault("the data end inside a value");
         return false;
     }
-    const char* value = block_.data() + at_;
+    const char* value = block_.get() + at_;
     at_ += size;
     switch (form) {
         case BinaryForm::Real: {
@@ -207,7 +207,7 @@ bool DxfTagReader::next(DxfTag& tag) {
     if (!started_) {
         started_ = true;
         fill(BINARY_SENTINEL.size() + 2);
-        std::string_view head(block_.data() + at_, end_ - at_);
+        std::string_view head(block_.get() + at_, end_ - at_);
         if (head.substr(0, BINARY_SENTINEL.size()) == BINARY_SENTINEL) {
             binary_ = true;
             at_ += BINARY_SENTINEL.size();

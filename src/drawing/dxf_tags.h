@@ -12,10 +12,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/result.h"
 
@@ -63,7 +63,7 @@ class DxfTagReader {
 
     std::FILE* stream_;
     std::string name_;
-    std::vector<char> block_;
+    std::unique_ptr<char[]> block_;  // not cleared: only what was read is looked at
     std::size_t at_ = 0, end_ = 0;   // the unread bytes of the block
     std::uint64_t block_offset_ = 0;  // the file offset of block_[0]
     bool eof_ = false;

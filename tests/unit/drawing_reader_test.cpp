@@ -343,6 +343,57 @@ TEST_F(DrawingReaderTest, ACutFileFailsWithItsPlace) {
     }
 }
 
+// An ASCII drawing of these tags.
+std::string ascii_drawing(const std::vector<std::pair<int, std::string>>& tags) {
+    std::string text;
+    for (const auto& [code, value] : tags) text += std::to_string(code) + "\n" + value + "\n";
+    return text;
+}
+
+Result<Drawing> read_text(std::string data, const std::string& name = "BAD.DXF") {
+    std::FILE* stream = fmemopen(data.data(), data.size(), "rb");
+    if (!stream) stream = std::tmpfile();
+    Result<Drawing> drawing = read_drawing(stream, name);
+    std::fclose(stream);
+    return drawing;
+}
+
+TEST(DrawingReaderTextTest, NamesAndTextsComeOutAsTheFileMeantThem) {
+    auto drawing_of_version = [](const std::string& version, const std::string& text) {
+        return ascii_drawing({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {0, "ENDSEC"},
+                              {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                              {0, "LAYER"}, {2, "Walls"}, {62, "-3"}, {70, "1"}, {0, "ENDTAB"}, {0, "ENDSEC"},
+                              {0, "SECTION"}, {2, "ENTITIES"},
+                              {0, "TEXT"}, {8, "WALLS"}, {1, text},
+                              {0, "TEXT"}, {8, "Unlisted"}, {62, "300"}, {1, "x"},
+                              {0, "ENDSEC"}, {0, "EOF"}});
+    };
+    struct Case {
+        std::string version, text, expected;
+    };
+    const Case cases[] = {
+        {"AC1015", "caf\xE9 \x80", "caf\u00E9 \u20AC"},  // code page 1252
+        {"AC1015", "caf\u00E9", "caf\u00E9"},              // UTF-8 where 1252 belongs
+        {"AC1032", "caf\u00E9", "caf\u00E9"},
+        {"AC1032", "%%c50 \\U+00B0", "%%c50 \\U+00B0"},  // codes are left for the drawing of text
+    };
+    for (const Case& c : cases) {
+        Result<Drawing> drawing = read_text(drawing_of_version(c.version, c.text));
+        ASSERT_TRUE(drawing) << error_line(drawing.error());
+        ASSERT_EQ(drawing->store.texts.size(), 2u);
+        EXPECT_EQ(drawing->store.texts[0].text, c.expected) << c.version;
+        // Layer names match whatever their case; an unlisted layer is made.
+        const Layer& walls = drawing->layers[drawing->store.texts[0].properties.layer];
+        EXPECT_EQ(walls.name, "Walls");
+        EXPECT_TRUE(walls.off && walls.frozen);
+        EXPECT_EQ(walls.colour, 3);
+        const Layer& unlisted = drawing->layers[drawing->store.texts[1].properties.layer];
+        EXPECT_EQ(unlisted.name, "Unlisted");
+        EXPECT_EQ(unlisted.colour, 7);
+        EXPECT_EQ(drawing->store.texts[1].properties.colour, COLOUR_BYLAYER);  // 300 is no colour
+    }
+}
+
 TEST(DrawingReaderFaultTest, DamagedDrawingsNameTheirPlace) {
     const std::string entities = "0\nSECTION\n2\nENTITIES\n";
     struct Case {
@@ -366,11 +417,7 @@ TEST(DrawingReaderFaultTest, DamagedDrawingsNameTheirPlace) {
         {"0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n", "line 8: the data end inside the HEADER section"},
     };
     for (const Case& c : cases) {
-        std::string data = c.data;
-        std::FILE* stream = fmemopen(data.data(), data.size(), "rb");
-        if (!stream) stream = std::tmpfile();
-        Result<Drawing> drawing = read_drawing(stream, "BAD.DXF");
-        std::fclose(stream);
+        Result<Drawing> drawing = read_text(c.data);
         ASSERT_FALSE(drawing) << c.data;
         EXPECT_EQ(error_line(drawing.error()), "Error: Can't read drawing: BAD.DXF: " + c.message + ".") << c.data;
     }
@@ -397,20 +444,15 @@ TEST(DrawingReaderFaultTest, BinaryFaultsGiveTheirByte) {
         {head + section + tag(10, std::string(8, '\0')), "byte 60: the data end inside the ENTITIES section"},
     };
     for (const Case& c : cases) {
-        std::string data = c.data;
-        std::FILE* stream = fmemopen(data.data(), data.size(), "rb");
-        Result<Drawing> drawing = read_drawing(stream, "BAD.DXF");
-        std::fclose(stream);
+        Result<Drawing> drawing = read_text(c.data);
         ASSERT_FALSE(drawing);
         EXPECT_EQ(error_line(drawing.error()), "Error: Can't read drawing: BAD.DXF: " + c.message + ".");
     }
 }
 
 TEST(DrawingReaderFaultTest, ALineLongerThanTheBlockIsRefused) {
-    std::string data = "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + std::string(3u << 20, 'x') + "\n0\nENDSEC\n";
-    std::FILE* stream = fmemopen(data.data(), data.size(), "rb");
-    Result<Drawing> drawing = read_drawing(stream, "LONG.DXF");
-    std::fclose(stream);
+    Result<Drawing> drawing =
+        read_text("0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + std::string(3u << 20, 'x') + "\n0\nENDSEC\n", "LONG.DXF");
     ASSERT_FALSE(drawing);
     EXPECT_EQ(error_line(drawing.error()), "Error: Can't read drawing: LONG.DXF: line 8: a line longer than 1048576 bytes.");
 }

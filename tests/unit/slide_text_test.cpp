@@ -2,6 +2,7 @@
 // the text reads as documented, and mistakes in a text name their line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,12 +37,38 @@ std::string read_error(const std::string& text) {
     return slide ? std::string("no error") : error_line(slide.error());
 }
 
-TEST(SlideTextTest, EverySampleSlideComesBackByteForByte) {
-    std::vector<fs::path> slides = test::sample_files(".sld");
-    for (const char* bundled : {"HOUSE.SLD", "STAR.SLD", "PLAN.SLD"}) {
-        slides.push_back(fs::path(NAVORA_BUILD_DIR) / "samples" / bundled);
+// The bytes of each entry of a library: from its offset to the next entry's
+// (a 32-byte header, then entries of a 32-byte name and a 4-byte offset).
+std::vector<std::vector<std::uint8_t>> library_entries(const std::vector<std::uint8_t>& library) {
+    std::vector<std::uint32_t> offsets;
+    for (std::size_t at = 32; at + 36 <= library.size() && library[at] != 0; at += 36) {
+        offsets.push_back(library[at + 32] | library[at + 33] << 8 | library[at + 34] << 16 |
+                          static_cast<std::uint32_t>(library[at + 35]) << 24);
     }
+    std::sort(offsets.begin(), offsets.end());
+    std::vector<std::vector<std::uint8_t>> entries;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        std::size_t end = i + 1 < offsets.size() ? offsets[i + 1] : library.size();
+        entries.emplace_back(library.begin() + offsets[i], library.begin() + static_cast<long>(end));
+    }
+    return entries;
+}
+
+TEST(SlideTextTest, EverySampleSlideComesBackByteForByte) {
+    const fs::path bundled = fs::path(NAVORA_BUILD_DIR) / "samples";
+    std::vector<fs::path> slides = test::sample_files(".sld");
+    for (const char* name : {"HOUSE.SLD", "STAR.SLD", "PLAN.SLD"}) slides.push_back(bundled / name);
     for (const fs::path& path : slides) expect_round_trip(test::read_file(path), path.filename().string());
+
+    std::vector<fs::path> libraries = test::sample_files(".slb");
+    libraries.push_back(bundled / "DEMO.SLB");
+    std::size_t entries = 0;
+    for (const fs::path& path : libraries) {
+        for (const auto& entry : library_entries(test::read_file(path))) {
+            expect_round_trip(entry, path.filename().string() + " entry " + std::to_string(++entries));
+        }
+    }
+    EXPECT_GE(entries, 3u);
     if (!test::samples_dir()) GTEST_SKIP() << "only the bundled slides: no real sample slides here";
 }
 
