@@ -166,7 +166,7 @@ class DrawingReader {
     Text read_text(bool attribute);
     void read_mtext(EntityList& list, bool in_block);
     void read_insert(EntityList& list, bool in_block);
-    void skip_entity(std::string_view kind);
+    void skip_entity(std::string_view name, bool in_block);
 
     DxfTagReader tags_;
     DxfTag tag_;
@@ -452,16 +452,22 @@ void DrawingReader::read_entities(EntityList& list, bool in_block) {
     }
 }
 
-void DrawingReader::skip_entity(std::string_view kind) {
+void DrawingReader::skip_entity(std::string_view name, bool in_block) {
+    std::string kind(name);  // the tags that follow move the block on
+    paper_space_ = false;
+    record([&](int code) {
+        if (code == 67) paper_space_ = flag();
+    });
+    if (paper_space_ && !in_block) return;  // not in the drawing: nothing is skipped
     auto& skipped = drawing_.skipped;
-    auto counted = std::find_if(skipped.begin(), skipped.end(), [kind](const SkippedKind& k) { return k.name == kind; });
+    auto named = [&kind](const SkippedKind& counted) { return counted.name == kind; };
+    auto counted = std::find_if(skipped.begin(), skipped.end(), named);
     if (counted == skipped.end() && skipped.size() >= MOST_SKIPPED_KINDS) {
         kind = OTHER_KINDS;
-        counted = std::find_if(skipped.begin(), skipped.end(), [kind](const SkippedKind& k) { return k.name == kind; });
+        counted = std::find_if(skipped.begin(), skipped.end(), named);
     }
-    if (counted == skipped.end()) counted = skipped.insert(skipped.end(), SkippedKind{std::string(kind)});
+    if (counted == skipped.end()) counted = skipped.insert(skipped.end(), SkippedKind{kind});
     ++counted->count;
-    skip_to_zero();
 }
 
 // `kind` lies in the tag block: it is read before the entity's tags move it on.
@@ -599,7 +605,7 @@ void DrawingReader::read_entity(std::string_view kind, EntityList& list, bool in
     } else if (kind == "VERTEX" || kind == "SEQEND" || kind == "ATTRIB") {
         skip_to_zero();  // parts of a polyline or an insert, out of place
     } else {
-        skip_entity(kind);
+        skip_entity(kind, in_block);
     }
 }
 
@@ -789,9 +795,13 @@ void DrawingReader::read_mtext(EntityList& list, bool in_block) {
 
 void DrawingReader::read_insert(EntityList& list, bool in_block) {
     Insert insert;
+    bool named = false;
     entity(insert.properties, [&](int code) {
         switch (code) {
-            case 2: insert.block = block(tag_.text); return;
+            case 2:
+                insert.block = block(tag_.text);
+                named = true;
+                return;
             case 41: insert.scale.x = real(); return;
             case 42: insert.scale.y = real(); return;
             case 43: insert.scale.z = real(); return;
@@ -803,6 +813,7 @@ void DrawingReader::read_insert(EntityList& list, bool in_block) {
         }
         coordinate(code, 10, insert.position);
     });
+    if (!named) insert.block = block("");  // a block of no name, which no section defines
     bool paper_space = paper_space_;
     while (at_zero("ATTRIB")) insert.attributes.push_back(read_text(true));
     if (at_zero("SEQEND")) skip_to_zero();

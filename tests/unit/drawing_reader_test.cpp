@@ -477,6 +477,14 @@ TEST(DrawingReaderSamplesTest, RealDrawingsOfOtherProgramsRead) {
         ++read;
     }
     EXPECT_GT(read, 0);
+    // One drawing written both ways holds the same entities, kind by kind.
+    Result<Drawing> ascii = read_drawing((dir / "netdxf_sample.dxf").string());
+    Result<Drawing> binary = read_drawing((dir / "netdxf_sample_binary.dxf").string());
+    if (ascii && binary) {
+        EXPECT_TRUE(ascii->entities == binary->entities);
+        EXPECT_TRUE(ascii->skipped == binary->skipped);
+        EXPECT_EQ(ascii->blocks.size(), binary->blocks.size());
+    }
 }
 
 }  // namespace
