@@ -136,13 +136,20 @@ struct Polyline {
     friend bool operator==(const Polyline&, const Polyline&) = default;
 };
 
-struct Spline {
-    Properties properties;
-    std::int16_t flags = 0;  // 1 closed, 2 periodic, 4 rational, 8 planar, 16 linear
+// A B-spline by its control points and knots (weights when rational), or by
+// the points it passes through. Hatch edges give theirs in the plane (z 0).
+struct SplineCurve {
     std::int16_t degree = 3;
+    bool closed = false, periodic = false, rational = false;
     std::vector<double> knots, weights;
     std::vector<Point3> control_points, fit_points;
     Point3 start_tangent, end_tangent;
+    friend bool operator==(const SplineCurve&, const SplineCurve&) = default;
+};
+
+struct Spline {
+    Properties properties;
+    SplineCurve curve;
     friend bool operator==(const Spline&, const Spline&) = default;
 };
 
@@ -167,15 +174,6 @@ struct HatchEdge {
     friend bool operator==(const HatchEdge&, const HatchEdge&) = default;
 };
 
-struct HatchSpline {
-    std::int16_t degree = 3;
-    bool rational = false, periodic = false;
-    std::vector<double> knots, weights;
-    std::vector<Point2> control_points, fit_points;
-    Point2 start_tangent, end_tangent;
-    friend bool operator==(const HatchSpline&, const HatchSpline&) = default;
-};
-
 struct HatchPolylineVertex {
     Point2 position;
     double bulge = 0;
@@ -191,7 +189,7 @@ struct HatchPath {
     bool closed = true;                         // a polyline path
     std::vector<HatchPolylineVertex> polyline;  // a polyline path's vertices
     std::vector<HatchEdge> edges;               // the edges of any other path
-    std::vector<HatchSpline> splines;
+    std::vector<SplineCurve> splines;
     friend bool operator==(const HatchPath&, const HatchPath&) = default;
 };
 

@@ -131,6 +131,12 @@ class DrawingReader {
         return coordinate(code, base, points.back());
     }
 
+    // The control points (10), fit points (11) and end tangents (12, 13) of a spline.
+    void spline_point(int code, SplineCurve& curve) {
+        list_coordinate(code, 10, curve.control_points) || list_coordinate(code, 11, curve.fit_points) ||
+            coordinate(code, 12, curve.start_tangent) || coordinate(code, 13, curve.end_tangent);
+    }
+
     // ---- names
     std::uint32_t layer(std::string_view name);
     std::int32_t linetype(std::string_view name);
@@ -536,15 +542,21 @@ void DrawingReader::read_entity(std::string_view kind, EntityList& list, bool in
         read_polyline(list, in_block);
     } else if (kind == "SPLINE") {
         Spline spline;
+        SplineCurve& curve = spline.curve;
         entity(spline.properties, [&](int code) {
             switch (code) {
-                case 70: spline.flags = small(); return;
-                case 71: spline.degree = small(); return;
-                case 40: spline.knots.push_back(real()); return;
-                case 41: spline.weights.push_back(real()); return;
+                case 70: {
+                    std::int16_t flags = small();
+                    curve.closed = flags & 1;
+                    curve.periodic = flags & 2;
+                    curve.rational = flags & 4;
+                    return;
+                }
+                case 71: curve.degree = small(); return;
+                case 40: curve.knots.push_back(real()); return;
+                case 41: curve.weights.push_back(real()); return;
             }
-            list_coordinate(code, 10, spline.control_points) || list_coordinate(code, 11, spline.fit_points) ||
-                coordinate(code, 12, spline.start_tangent) || coordinate(code, 13, spline.end_tangent);
+            spline_point(code, curve);
         });
         keep(list, EntityKind::Spline, drawing_.store.splines, std::move(spline), in_block);
     } else if (kind == "SOLID" || kind == "TRACE" || kind == "3DFACE") {
@@ -724,7 +736,7 @@ void DrawingReader::read_hatch(EntityList& list, bool in_block) {
                 coordinate(code, 10, edge.centre) || coordinate(code, 11, edge.major_axis);
                 return;
             case HatchEdgeKind::Spline: {
-                HatchSpline& spline = path.splines.back();
+                SplineCurve& spline = path.splines.back();
                 switch (code) {
                     case 94: spline.degree = small(); return;
                     case 73: spline.rational = flag(); return;
@@ -732,8 +744,7 @@ void DrawingReader::read_hatch(EntityList& list, bool in_block) {
                     case 40: spline.knots.push_back(real()); return;
                     case 42: spline.weights.push_back(real()); return;
                 }
-                list_coordinate(code, 10, spline.control_points) || list_coordinate(code, 11, spline.fit_points) ||
-                    coordinate(code, 12, spline.start_tangent) || coordinate(code, 13, spline.end_tangent);
+                spline_point(code, spline);
                 return;
             }
         }

@@ -229,11 +229,11 @@ TEST_F(DrawingReaderTest, EveryKindReadsWithItsValues) {
 
         auto splines = all<Spline>(d, EntityKind::Spline, d.entities);
         ASSERT_EQ(splines.size(), 2u);
-        EXPECT_EQ(splines[0]->degree, 3);
-        EXPECT_EQ(splines[0]->control_points.size(), 4u);
-        EXPECT_EQ(splines[0]->knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
-        ASSERT_EQ(splines[1]->fit_points.size(), 3u);
-        EXPECT_POINT(splines[1]->fit_points[1], 10, 10, 0);
+        EXPECT_EQ(splines[0]->curve.degree, 3);
+        EXPECT_EQ(splines[0]->curve.control_points.size(), 4u);
+        EXPECT_EQ(splines[0]->curve.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+        ASSERT_EQ(splines[1]->curve.fit_points.size(), 3u);
+        EXPECT_POINT(splines[1]->curve.fit_points[1], 10, 10, 0);
 
         auto hatches = all<Hatch>(d, EntityKind::Hatch, d.entities);
         ASSERT_EQ(hatches.size(), 2u);
@@ -261,7 +261,7 @@ TEST_F(DrawingReaderTest, EveryKindReadsWithItsValues) {
         EXPECT_EQ(curved.edges[0].major_axis.x, 5);
         EXPECT_EQ(curved.edges[0].radius, 0.5);
         ASSERT_EQ(curved.edges[1].kind, HatchEdgeKind::Spline);
-        const HatchSpline& edge_spline = curved.splines[curved.edges[1].spline];
+        const SplineCurve& edge_spline = curved.splines[curved.edges[1].spline];
         EXPECT_EQ(edge_spline.control_points.size(), 4u);
         EXPECT_EQ(edge_spline.knots.size(), 8u);
         EXPECT_EQ(edge_spline.control_points[1].y, 20);
