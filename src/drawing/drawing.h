@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -283,21 +284,21 @@ struct Ray {
 };
 
 struct EntityStore {
-    std::vector<Line> lines;
-    std::vector<PointEntity> points;
-    std::vector<Circle> circles;
-    std::vector<Arc> arcs;
-    std::vector<Ellipse> ellipses;
-    std::vector<Polyline> polylines;
-    std::vector<Spline> splines;
-    std::vector<Quad> quads;
-    std::vector<Hatch> hatches;
-    std::vector<Text> texts;
-    std::vector<MText> mtexts;
-    std::vector<Insert> inserts;
-    std::vector<Dimension> dimensions;
-    std::vector<Leader> leaders;
-    std::vector<Ray> rays;
+    std::deque<Line> lines;
+    std::deque<PointEntity> points;
+    std::deque<Circle> circles;
+    std::deque<Arc> arcs;
+    std::deque<Ellipse> ellipses;
+    std::deque<Polyline> polylines;
+    std::deque<Spline> splines;
+    std::deque<Quad> quads;
+    std::deque<Hatch> hatches;
+    std::deque<Text> texts;
+    std::deque<MText> mtexts;
+    std::deque<Insert> inserts;
+    std::deque<Dimension> dimensions;
+    std::deque<Leader> leaders;
+    std::deque<Ray> rays;
     friend bool operator==(const EntityStore&, const EntityStore&) = default;
 };
 

@@ -161,7 +161,7 @@ class DrawingReader {
     template <typename Own>
     void entity(Properties& properties, Own&& own);
     template <typename Item>
-    void keep(EntityList& list, EntityKind kind, std::vector<Item>& store, Item&& item, bool in_block) {
+    void keep(EntityList& list, EntityKind kind, std::deque<Item>& store, Item&& item, bool in_block) {
         if (paper_space_ && !in_block) return;
         list.push_back({kind, static_cast<std::uint32_t>(store.size())});
         store.push_back(std::move(item));
