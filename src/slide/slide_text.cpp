@@ -28,23 +28,21 @@ struct TextWriter {
     std::string text;
     bool big_endian = false;
 
-    TextWriter& word(std::string_view keyword) {
-        text += keyword;
+    // A word of the line, after a space unless it begins the line or its indent.
+    TextWriter& word(std::string_view word) {
+        if (!text.empty() && text.back() != '\n' && text.back() != ' ') text += ' ';
+        text += word;
         return *this;
     }
     TextWriter& number(long long value) {
         char digits[24];
-        auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        text += ' ';
-        text.append(digits, end);
-        return *this;
+        return word(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
     }
     TextWriter& hex(const std::uint8_t* bytes, std::size_t count) {
         static constexpr char HEX[] = "0123456789ABCDEF";
         for (std::size_t i = 0; i < count; ++i) {
-            text += ' ';
-            text += HEX[bytes[i] >> 4];
-            text += HEX[bytes[i] & 15];
+            const char pair[2] = {HEX[bytes[i] >> 4], HEX[bytes[i] & 15]};
+            word(std::string_view(pair, 2));
         }
         return *this;
     }
@@ -68,9 +66,9 @@ struct TextWriter {
 
 void write_header(TextWriter& out, const SlideHeader& header, const std::uint8_t* bytes) {
     const bool old_form = header.level == 1;
-    out.word("form").word(old_form ? " old" : " new").end_line();
+    out.word("form").word(old_form ? "old" : "new").end_line();
     out.word("level").number(header.level).end_line();
-    out.word("byte-order").word(header.big_endian ? " big" : " little").end_line();
+    out.word("byte-order").word(header.big_endian ? "big" : "little").end_line();
     out.word("high-x").number(header.high_x).end_line();
     out.word("high-y").number(header.high_y).end_line();
     if (old_form) {
@@ -80,12 +78,12 @@ void write_header(TextWriter& out, const SlideHeader& header, const std::uint8_t
         double back = 0;
         std::from_chars(digits, end, back);
         if (std::memcmp(&back, &header.aspect_ratio, sizeof back) == 0) {
-            out.word("aspect ").word(std::string_view(digits, static_cast<std::size_t>(end - digits))).end_line();
+            out.word("aspect").word(std::string_view(digits, static_cast<std::size_t>(end - digits))).end_line();
         } else {
             std::uint64_t bits = 0;
             std::memcpy(&bits, &header.aspect_ratio, sizeof bits);
             std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(bits));
-            out.word("aspect-bits ").word(digits).end_line();
+            out.word("aspect-bits").word(digits).end_line();
         }
     } else {
         char digits[24];
@@ -94,7 +92,7 @@ void write_header(TextWriter& out, const SlideHeader& header, const std::uint8_t
         std::string_view shown = digits;
         while (shown.back() == '0') shown.remove_suffix(1);
         if (shown.back() == '.') shown.remove_suffix(1);
-        out.word("aspect ").word(shown).end_line();
+        out.word("aspect").word(shown).end_line();
     }
     out.word("hardware-fill").number(header.hardware_fill).end_line();
     if (header.type != USUAL_TYPE) out.word("type").number(header.type).end_line();
@@ -122,7 +120,8 @@ void write_fill(TextWriter& out, const std::uint8_t* p, std::size_t length, cons
     out.end_line();
     for (std::size_t at = FILL_RECORD; at < length; at += FILL_RECORD) {
         bool vertex = at / FILL_RECORD <= static_cast<std::size_t>(fill.vertex_count);
-        out.word(vertex ? "  fill-vertex" : "fill-end").number(out.value(p + at + 2)).number(out.value(p + at + 4)).end_line();
+        if (vertex) out.text += "  ";
+        out.word(vertex ? "fill-vertex" : "fill-end").number(out.value(p + at + 2)).number(out.value(p + at + 4)).end_line();
     }
 }
 
