@@ -4,12 +4,12 @@
 // and its own data in the units and coordinate systems of the file.
 //
 // Coordinates are as stored: CIRCLE, ARC, LWPOLYLINE, 2D POLYLINE, SOLID,
-// TRACE, TEXT, INSERT and HATCH points lie in the entity's object coordinate
-// system (its extrusion); LINE, POINT, ELLIPSE, SPLINE, 3DFACE, 3D POLYLINE,
-// MTEXT, DIMENSION and LEADER points in world coordinates. Angles are in
-// degrees, except ELLIPSE parameters and HATCH edge angles of elliptic arcs,
-// which are radians. Text is UTF-8, its inline codes (\P, %%d, \U+00B0...)
-// left for whoever draws it.
+// TRACE, TEXT, ATTRIB, ATTDEF, INSERT and HATCH points lie in the entity's
+// object coordinate system (its extrusion); LINE, POINT, ELLIPSE, SPLINE,
+// 3DFACE, 3D POLYLINE, MTEXT, LEADER, RAY, XLINE and DIMENSION points in world
+// coordinates (but a DIMENSION's text middle and insertion point). Angles are
+// in degrees, but ELLIPSE start and end parameters are in radians. Text is
+// UTF-8, its inline codes (\P, %%d, \U+00B0...) left for whoever draws it.
 //
 // Entities live in one store per kind of data; a list of EntityRef gives the
 // drawing order of model space and of each block. Every part compares by
@@ -166,7 +166,7 @@ enum class HatchEdgeKind : std::uint8_t { Line = 1, Arc = 2, Ellipse = 3, Spline
 
 struct HatchEdge {
     HatchEdgeKind kind = HatchEdgeKind::Line;
-    bool counterclockwise = true;
+    bool counterclockwise = true;  // an arc's way round; its angles are counter-clockwise either way
     Point2 start, end;          // a line
     Point2 centre, major_axis;  // an arc; an ellipse (its major axis's end, from the centre)
     double radius = 0;          // an arc's radius, an ellipse's minor ÷ major

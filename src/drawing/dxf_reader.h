@@ -1,4 +1,7 @@
-// Reading a DXF drawing, ASCII or binary, R12 to R2018, into a Drawing.
+// Reading a DXF drawing, ASCII or binary, R12 to R2018, into a Drawing. The
+// memory taken grows with the file, never with a count the file states; a
+// number that is not finite, a value that does not fit, a line over 1 MB and
+// a file that ends before its EOF are refused.
 #pragma once
 
 #include <cstdio>
