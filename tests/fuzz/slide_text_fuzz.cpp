@@ -1,7 +1,9 @@
 // Fuzz entry point: any bytes, as a slide and as slide text. A slide's text
 // must give the slide back byte for byte, and a text that reads must read the
 // same again after a trip through its slide.
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "slide/slide_text.h"
