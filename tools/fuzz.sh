@@ -25,11 +25,22 @@ for source in "${harnesses[@]}"; do
         catalog_fuzz) seeds=(build/samples/*.SLB ../shared/samples/*.slb ../shared/samples/*.SLB) ;;
         printer_fuzz) seeds=(build/NAVORA.PDL) ;;
         help_fuzz) seeds=(build/NAVORA.HLP data/*.hlp data/*.HLP) ;;
+        slide_text_fuzz) seeds=(build/samples/*.SLD tests/fuzz/seeds/*.txt) ;;
+        drawing_fuzz) seeds=(../shared/samples-dxf/*.dxf) ;;
         *) seeds=() ;;
     esac
     for seed in "${seeds[@]}"; do
         [ -f "$seed" ] && cp "$seed" "$corpus/" 2>/dev/null || true
     done
+    # Drawings of every entity kind, small enough to be mutated whole.
+    if [ "$name" = drawing_fuzz ]; then
+        for python in python3 /usr/bin/python3; do
+            if "$python" -c 'import ezdxf' 2>/dev/null; then
+                "$python" tests/support/make_drawings.py "$corpus" >/dev/null 2>&1 || true
+                break
+            fi
+        done
+    fi
     if [ "$name" = keys_fuzz ]; then
         printf 'Esc Enter F1 + + Ins MouseL@100,100 !Esc Break' >"$corpus/script"
     fi

@@ -35,6 +35,8 @@ const char* message_text(ErrorCode code) {
         case NOT_BUILT_YET: return "This operation is not built yet: ";
         case DUPLICATE_ENTRY_NAME: return "Two slides have the same entry name: ";
         case WORDED_FAILURE: return "";
+        case CANT_READ_SLIDE_TEXT: return "Can't read slide text: ";
+        case CANT_READ_DRAWING: return "Can't read drawing: ";
         default: return "Program error";
     }
 }

@@ -40,6 +40,8 @@ constexpr ErrorCode EMPTY_SLIDESHOW = 105;    // a script without a single line
 constexpr ErrorCode NOT_BUILT_YET = 106;      // an operation this build does not have
 constexpr ErrorCode DUPLICATE_ENTRY_NAME = 107;  // two slides of one create or add cut to one name
 constexpr ErrorCode WORDED_FAILURE = 108;        // the value is the whole message
+constexpr ErrorCode CANT_READ_SLIDE_TEXT = 109;  // "FILE: line N: what"
+constexpr ErrorCode CANT_READ_DRAWING = 110;     // "FILE: line N: what", or the byte offset of a binary drawing
 
 // The error line for a code: "Error: ", the message, the value, one full stop.
 std::string error_line(ErrorCode code, std::string_view value);

@@ -1,0 +1,22 @@
+// Reading a DXF drawing, ASCII or binary, R12 to R2018, into a Drawing. The
+// memory taken grows with the file, never with a count the file states; a
+// number that is not finite, a value that does not fit, a line over 1 MB and
+// a file that ends before its EOF are refused.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "core/result.h"
+#include "drawing/drawing.h"
+
+namespace navora {
+
+// The drawing in the file at `path`. Fails with CANT_READ_DRAWING quoting
+// "PATH: line N: what is wrong" ("PATH: byte N: ..." in a binary file).
+Result<Drawing> read_drawing(const std::string& path);
+
+// The same from a stream's position to its end; `name` stands for it in failures.
+Result<Drawing> read_drawing(std::FILE* stream, const std::string& name);
+
+}  // namespace navora
