@@ -1,10 +1,22 @@
-// The export command: navora --to FORMAT ... (see export/export.h).
+// The export command: navora --to FORMAT [options] INPUT..., its options
+// those of the option table that export.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "export/export.h"
+
 namespace navora {
+
+// The export command's request, and whether progress is left unshown.
+struct ExportCommand : ExportRequest {
+    bool quiet = false;
+};
+
+// Reads the arguments (after argv[0], as typed) into a command; on a mistake
+// gives false and the error line's text in `error`.
+bool parse_export_command(const std::vector<std::string>& args, ExportCommand& command, std::string& error);
 
 // Runs an export command: `args` are the program's arguments after argv[0],
 // as typed (not upper-cased). Gives the exit status: 1 when anything failed.

@@ -40,21 +40,29 @@ constexpr ModifierRow MODIFIERS[] = {
      {{'H', &Options::display_type, 2}, {'L', &Options::display_type, 1}}},
 };
 
+using enum LongOptionId;
 constexpr LongOptionRow LONG_OPTIONS[] = {
-    {"--help", "this text"},
-    {"--version", "the name and version"},
-    {"--to png|svg|pdf",
+    {Help, "--help", nullptr, "this text", false},
+    {Version, "--version", nullptr, "the name and version", false},
+    {To, "--to", "png|svg|pdf",
      "export slides, library entries (LIB(ENTRY)) and whole\nlibraries as pictures or documents:\n"
-     "navora --to FORMAT [options] INPUT..."},
-    {"--output PATH",
-     "export into the directory PATH, or into the file PATH\nwhen there is one output (default: the current directory)"},
-    {"--size WxH", "picture size (default: the slide's own size)"},
-    {"--background black|white|none", "\nthe colour behind the drawing"},
-    {"--stretch", "fill the size in both directions, as the screen does"},
-    {"--sheet", "one contact sheet of all inputs"},
-    {"--force", "replace outputs that already exist"},
-    {"--quiet", "no progress line"},
+     "navora --to FORMAT [options] INPUT...",
+     true},
+    {Output, "--output", "PATH",
+     "export into the directory PATH, or into the file PATH\nwhen there is one output (default: the current directory)",
+     true},
+    {Size, "--size", "WxH", "picture size (default: the slide's own size)", true},
+    {Background, "--background", "black|white|none", "\nthe colour behind the drawing", true},
+    {Stretch, "--stretch", nullptr, "fill the size in both directions, as the screen does", true},
+    {Sheet, "--sheet", nullptr, "one contact sheet of all inputs", true},
+    {Force, "--force", nullptr, "replace outputs that already exist", true},
+    {Quiet, "--quiet", nullptr, "no progress line", true},
 };
+
+// How a long option is written: its name, and its value after a space.
+std::string written(const LongOptionRow& row) {
+    return row.value ? std::string(row.name) + " " + row.value : std::string(row.name);
+}
 
 // "\n    " + `shown` padded to `width` columns + `separator` + the text, whose
 // continuation lines line up under its first.
@@ -105,8 +113,27 @@ std::string modifier_help_text() {
 
 std::string long_option_help_text() {
     std::string text = "\nLong options (never taken for option letters):";
-    for (const LongOptionRow& row : LONG_OPTIONS) append_row(text, row.shown, 20, "", row.text);
+    for (const LongOptionRow& row : LONG_OPTIONS) append_row(text, written(row), 20, "", row.text);
     return text;
+}
+
+const LongOptionRow* export_option_named(std::string_view name) {
+    for (const LongOptionRow& row : LONG_OPTIONS) {
+        if (row.exports && name == row.name) return &row;
+    }
+    return nullptr;
+}
+
+std::string export_usage_text() {
+    std::string text = "Usage: navora";
+    std::string flags = "\n             ";
+    for (const LongOptionRow& row : LONG_OPTIONS) {
+        if (!row.exports) continue;
+        const bool required = row.id == To;
+        std::string item = required ? written(row) : "[" + written(row) + "]";
+        (row.value ? text : flags) += " " + item;
+    }
+    return text + flags + " INPUT...\nINPUT is a slide file, a library (every entry) or LIBRARY(ENTRY).\n";
 }
 
 }  // namespace navora

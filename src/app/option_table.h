@@ -38,13 +38,24 @@ std::span<const ModifierRow> modifier_rows();
 // ignored): all zero but for the letters given. "L" wins over "H".
 Options options_of_modifiers(std::string_view modifiers);
 
-// A long option of --help: how it is written and what it does (continuation
-// lines of a long description begin with a line feed).
+// A long option: its name, the value it takes (none for a flag), what it
+// does (continuation lines of a long description begin with a line feed),
+// and whether it is one of the export command's.
+enum class LongOptionId { Help, Version, To, Output, Size, Background, Stretch, Sheet, Force, Quiet };
 struct LongOptionRow {
-    const char* shown;
+    LongOptionId id;
+    const char* name;   // "--size"
+    const char* value;  // "WxH"; null for a flag
     const char* text;
+    bool exports;
 };
 std::span<const LongOptionRow> long_option_rows();
+
+// The export command's row of that name ("--size"); null for any other word.
+const LongOptionRow* export_option_named(std::string_view name);
+
+// The export command's usage: the options with a value, then the flags.
+std::string export_usage_text();
 
 // The usage text, as "?" and an invalid option write it.
 std::string usage_text();

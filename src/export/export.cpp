@@ -22,7 +22,6 @@ namespace navora {
 namespace {
 
 constexpr const char* MODULE_FILE = "navora_export.so";
-constexpr int LARGEST_SIZE = 16384;  // pixels or points a side
 constexpr char LIBRARY_MARK[] = "AutoCAD Slide Library ";
 constexpr long PROGRESS_AFTER = 3;  // outputs: fewer go by without a progress line
 constexpr double LABEL_SIZE = 10;
@@ -32,7 +31,6 @@ constexpr double LABEL_SIZE = 10;
 // A failure in words of our own.
 Failure worded(std::string text) { return fail(WORDED_FAILURE, std::move(text)); }
 
-bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Names from libraries are bytes of any code page; texts for the pages must be
 // UTF-8. Valid UTF-8 stays, other bytes above 127 are taken as Latin-1 and
@@ -72,19 +70,6 @@ std::string file_safe(std::string name) {
     return name;
 }
 
-// ---- options ------------------------------------------------------------------------
-
-bool parse_size(const std::string& text, int& width, int& height) {
-    std::size_t x = text.find_first_of("xX");
-    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
-    auto number = [](const std::string& digits, int& value) {
-        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-        value = std::stoi(digits);
-        return value >= 1 && value <= LARGEST_SIZE;
-    };
-    return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
-}
-
 }  // namespace
 
 const char* export_extension(int format) {
@@ -95,102 +80,6 @@ const char* export_extension(int format) {
     }
 }
 
-bool parse_export_options(const std::vector<std::string>& args, ExportOptions& options, std::string& error) {
-    options = ExportOptions{};
-    bool format_given = false;
-    bool only_inputs = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (only_inputs || arg.size() < 2 || arg[0] != '-' || arg == "-") {
-            options.inputs.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            only_inputs = true;
-            continue;
-        }
-        std::string name = arg;
-        std::string value;
-        bool has_value = false;
-        if (std::size_t equals = arg.find('='); starts_with(arg, "--") && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            has_value = true;
-        }
-        auto takes_value = [&]() {
-            if (has_value) return true;
-            if (i + 1 >= args.size()) {
-                error = "Option " + name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-        auto flag = [&](bool& target) {
-            if (has_value) {
-                error = "Option " + name + " takes no value";
-                return false;
-            }
-            target = true;
-            return true;
-        };
-        if (name == "--to") {
-            if (!takes_value()) return false;
-            std::string format = upper_ascii(value);
-            if (format == "PNG") options.format = NAVORA_EXPORT_PNG;
-            else if (format == "SVG") options.format = NAVORA_EXPORT_SVG;
-            else if (format == "PDF") options.format = NAVORA_EXPORT_PDF;
-            else {
-                error = "Unknown picture format (png, svg or pdf): " + value;
-                return false;
-            }
-            format_given = true;
-        } else if (name == "--output") {
-            if (!takes_value()) return false;
-            if (value.empty()) {
-                error = "Option --output needs a value";
-                return false;
-            }
-            options.output = value;
-        } else if (name == "--size") {
-            if (!takes_value()) return false;
-            if (!parse_size(value, options.width, options.height)) {
-                error = "Invalid size (WxH, each 1 to " + std::to_string(LARGEST_SIZE) + "): " + value;
-                return false;
-            }
-        } else if (name == "--background") {
-            if (!takes_value()) return false;
-            std::string colour = upper_ascii(value);
-            if (colour == "BLACK") options.background = Background::Black;
-            else if (colour == "WHITE") options.background = Background::White;
-            else if (colour == "NONE") options.background = Background::None;
-            else {
-                error = "Unknown background (black, white or none): " + value;
-                return false;
-            }
-        } else if (name == "--stretch") {
-            if (!flag(options.stretch)) return false;
-        } else if (name == "--sheet") {
-            if (!flag(options.sheet)) return false;
-        } else if (name == "--force") {
-            if (!flag(options.force)) return false;
-        } else if (name == "--quiet") {
-            if (!flag(options.quiet)) return false;
-        } else {
-            error = "Invalid option: " + arg;
-            return false;
-        }
-    }
-    if (!format_given) {
-        error = "Option --to needs a value";
-        return false;
-    }
-    if (options.inputs.empty()) {
-        error = "No slide or library to export";
-        return false;
-    }
-    return true;
-}
 
 namespace {
 

@@ -1,8 +1,5 @@
 // Pictures and documents of slides and libraries: PNG, SVG and PDF, one per
-// input or a contact sheet, from the long option --to.
-//
-//   navora --to png|svg|pdf [--output PATH] [--size WxH] [--background black|white|none]
-//          [--stretch] [--sheet] [--force] [--quiet] INPUT...
+// input or a contact sheet.
 #pragma once
 
 #include <string>
@@ -40,13 +37,8 @@ struct ExportDone {
 // picture module, the place for the outputs) is the result's.
 Result<ExportDone> export_slides(const ExportRequest& request, Interaction& ui);
 
-// The export command's options: the request, and whether progress is left unshown.
-struct ExportOptions : ExportRequest {
-    bool quiet = false;
-};
-
-// Reads the options; on a mistake gives false and the error line's text in `error`.
-bool parse_export_options(const std::vector<std::string>& args, ExportOptions& options, std::string& error);
+// The largest picture, in pixels or points a side.
+constexpr int LARGEST_EXPORT_SIZE = 16384;
 
 // The file extension of a format, without its dot: "png", "svg", "pdf".
 const char* export_extension(int format);

@@ -11,6 +11,8 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "app/export_command.h"
+#include "app/option_table.h"
 #include "app/program.h"
 #include "core/settings.h"
 #include "support/test_support.h"
@@ -326,6 +328,41 @@ TEST(SettingsTest, OptionsLieInTheBlockInTheirOrder) {
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(bytes[static_cast<std::size_t>(12 + 2 * i)], i + 1);
         EXPECT_EQ(bytes[static_cast<std::size_t>(13 + 2 * i)], 0);
+    }
+}
+
+}  // namespace
+}  // namespace navora
+
+namespace navora {
+namespace {
+
+// The usage text, --help and the export command's usage come from one table:
+// every option letter, modifier and long option is in them, and each export
+// option is taken by the export command's parser.
+TEST(OptionTableTest, EveryRowReachesTheTextsAndTheParser) {
+    const std::string usage = usage_text(), modifiers = modifier_help_text(), long_help = long_option_help_text();
+    for (const OptionLetterRow& row : option_letter_rows()) EXPECT_NE(usage.find(row.text), std::string::npos);
+    for (const ModifierRow& row : modifier_rows()) {
+        EXPECT_NE(modifiers.find(row.text), std::string::npos);
+        for (const ModifierEffect& effect : row.effects) {
+            if (effect.option) {
+                EXPECT_EQ(options_of_modifiers(std::string(1, effect.letter)).*effect.option, effect.value);
+            }
+        }
+    }
+    for (const LongOptionRow& row : long_option_rows()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(long_help.find(std::string("\n    ") + row.name), std::string::npos);
+        if (!row.exports) continue;
+        EXPECT_NE(export_usage_text().find(row.name), std::string::npos);
+        ExportCommand command;
+        std::string error;
+        std::vector<std::string> args = {"--to", "png", row.name};
+        if (row.value) args.push_back(row.id == LongOptionId::To ? "svg" : row.id == LongOptionId::Size ? "8x8"
+                                      : row.id == LongOptionId::Background ? "white" : "out");
+        args.push_back("A");
+        EXPECT_TRUE(parse_export_command(args, command, error)) << error;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export_command.h"
 #include "export/export.h"
 #include "export/export_picture.h"
 #include "slide_builder.h"
@@ -178,9 +179,9 @@ TEST(ExportSheets, CellsStayOnTheirPagesWithoutOverlap) {
 }
 
 TEST(ExportOptionsTest, LongOptionsInBothSpellings) {
-    ExportOptions o;
+    ExportCommand o;
     std::string error;
-    ASSERT_TRUE(parse_export_options({"--to=SVG", "--output", "out", "--size=800x600", "--background", "none",
+    ASSERT_TRUE(parse_export_command({"--to=SVG", "--output", "out", "--size=800x600", "--background", "none",
                                       "--stretch", "--sheet", "--force", "--quiet", "A", "--", "--B"},
                                      o, error))
         << error;
@@ -191,8 +192,8 @@ TEST(ExportOptionsTest, LongOptionsInBothSpellings) {
     EXPECT_EQ(o.background, Background::None);
     EXPECT_TRUE(o.stretch && o.sheet && o.force && o.quiet);
     EXPECT_EQ(o.inputs, (std::vector<std::string>{"A", "--B"}));
-    EXPECT_FALSE(parse_export_options({"--to", "png", "--size", "16385x10", "A"}, o, error));
-    EXPECT_FALSE(parse_export_options({"--to", "png", "--size", "10x", "A"}, o, error));
+    EXPECT_FALSE(parse_export_command({"--to", "png", "--size", "16385x10", "A"}, o, error));
+    EXPECT_FALSE(parse_export_command({"--to", "png", "--size", "10x", "A"}, o, error));
 }
 
 }  // namespace
