@@ -22,8 +22,8 @@ namespace navora {
 
 namespace {
 
-std::string library_operand() { return strip_extension(selected_library); }
-std::string slide_operand() { return strip_extension(selected_slide); }
+std::string library_operand(const Shell& shell) { return strip_extension(shell.selected_library); }
+std::string slide_operand(const Shell& shell) { return strip_extension(shell.selected_slide); }
 
 // Shows an operation's failure in the error box, and closes the status
 // window; a declined overwrite is no failure: the action just ends.
@@ -35,7 +35,7 @@ void finish(ShellWindows& windows, const Result<Outcome>& result) {
 // After Delete Entry and Remove Entry, failed or not: the entry is gone or
 // no longer to be trusted, so nothing stays selected.
 void forget_entry(Shell& shell) {
-    selected_entry = NONE_SELECTED;
+    shell.selected_entry = NONE_SELECTED;
     refresh_menu_states(shell);
     show_current_settings(shell);
 }
@@ -45,45 +45,45 @@ void forget_entry(Shell& shell) {
 // ---- library operations -------------------------------------------------------
 
 void add_slide_action(Shell& shell) {
-    finish(shell.windows, add_slides({library_operand(), {slide_operand()}}, shell.windows));
+    finish(shell.windows, add_slides({library_operand(shell), {slide_operand(shell)}}, shell.windows));
 }
 
 void update_entry_action(Shell& shell) {
     // The slide goes in with its extension: update forces ".SLD" on it anyway.
-    finish(shell.windows, update_entry({library_operand(), selected_slide}, shell.windows));
+    finish(shell.windows, update_entry({library_operand(shell), shell.selected_slide}, shell.windows));
 }
 
 void delete_entry_action(Shell& shell) {
-    finish(shell.windows, delete_entry({library_operand(), selected_entry}, shell.windows));
+    finish(shell.windows, delete_entry({library_operand(shell), shell.selected_entry}, shell.windows));
     forget_entry(shell);
 }
 
 // Extracted slides go into the shell's directory.
 void extract_entry_action(Shell& shell) {
-    ExtractRequest request{.library = library_operand(), .entry = selected_entry, .directory = default_dir};
+    ExtractRequest request{.library = library_operand(shell), .entry = shell.selected_entry, .directory = shell.default_dir};
     finish(shell.windows, extract_entries(request, shell.windows));
 }
 
 void remove_entry_action(Shell& shell) {
-    finish(shell.windows, remove_entry({library_operand(), selected_entry, default_dir}, shell.windows));
+    finish(shell.windows, remove_entry({library_operand(shell), shell.selected_entry, shell.default_dir}, shell.windows));
     forget_entry(shell);
 }
 
 void explode_library_action(Shell& shell) {
-    ExtractRequest request{.library = library_operand(), .every = true, .directory = default_dir};
+    ExtractRequest request{.library = library_operand(shell), .every = true, .directory = shell.default_dir};
     finish(shell.windows, extract_entries(request, shell.windows));
 }
 
 void merge_libraries_action(Shell& shell) {
     std::string typed;
     if (!shell.windows.read_line("Library to merge in: ", 79, typed)) return;
-    finish(shell.windows, merge_libraries({library_operand(), typed}, shell.windows));
+    finish(shell.windows, merge_libraries({library_operand(shell), typed}, shell.windows));
 }
 
 void create_library_action(Shell& shell) {
     std::string typed;
     if (!shell.windows.read_line("Library to create: ", 79, typed)) return;
-    finish(shell.windows, create_library({strip_extension(typed), {slide_operand()}}, shell.windows));
+    finish(shell.windows, create_library({strip_extension(typed), {slide_operand(shell)}}, shell.windows));
 }
 
 // ---- the entry names and the listing -------------------------------------------
@@ -137,15 +137,16 @@ namespace {
 
 constexpr int PRINTER_DEVICE = 0;  // the DOS printer device is LPT1
 
-void print_listing(ShellWindows& windows) {
+void print_listing(Shell& shell) {
+    ShellWindows& windows = shell.windows;
     windows.status("Printing...");
     std::vector<std::string> names;
-    if (read_entry_names(selected_library, names) == NamesRead::CantOpen) {
+    if (read_entry_names(shell.selected_library, names) == NamesRead::CantOpen) {
         windows.status("");
         windows.message_box("Can't open library!");
         return;
     }
-    std::string text = library_listing_text(selected_library, names);
+    std::string text = library_listing_text(shell.selected_library, names);
     if (!bios_printer_available(PRINTER_DEVICE)) {
         bios_printer_release(PRINTER_DEVICE);
         windows.status("");
@@ -161,18 +162,19 @@ void print_listing(ShellWindows& windows) {
     if (!printed) windows.report(fail(CANT_WRITE_FILE, "LPT1"));
 }
 
-void show_listing(ShellWindows& windows) {
+void show_listing(Shell& shell) {
+    ShellWindows& windows = shell.windows;
     std::vector<std::string> names;
-    if (!entry_names_or_message(windows, selected_library, names)) return;
-    windows.pick_list(4, 8, 16, 72, names, 0, selected_library);
+    if (!entry_names_or_message(windows, shell.selected_library, names)) return;
+    windows.pick_list(4, 8, 16, 72, names, 0, shell.selected_library);
 }
 
 }  // namespace
 
 void list_library_action(Shell& shell) {
     int choice = shell.windows.pick_list(11, 38, 14, 51, {"To Printer", "To Screen"}, 0);
-    if (choice == 0) print_listing(shell.windows);
-    if (choice == 1) show_listing(shell.windows);
+    if (choice == 0) print_listing(shell);
+    if (choice == 1) show_listing(shell);
 }
 
 // ---- graphics operations ----------------------------------------------------------
@@ -215,18 +217,18 @@ void print_slide(Shell& shell, const SlideSource& source) {
 
 void browse_library_action(Shell& shell) {
     run_on_graphics_screen(shell, [&shell](const Options& options, DisplayState& display) {
-        return flip_library({library_operand(), "", TitleForm::Shell}, options, shell.windows, display);
+        return flip_library({library_operand(shell), "", TitleForm::Shell}, options, shell.windows, display);
     });
 }
 
-void show_slide_action(Shell& shell) { view_in_gyroview(shell, {slide_operand(), std::nullopt}); }
+void show_slide_action(Shell& shell) { view_in_gyroview(shell, {slide_operand(shell), std::nullopt}); }
 
-void view_entry_action(Shell& shell) { view_in_gyroview(shell, {library_operand(), selected_entry}); }
+void view_entry_action(Shell& shell) { view_in_gyroview(shell, {library_operand(shell), shell.selected_entry}); }
 
-void print_slide_action(Shell& shell) { print_slide(shell, {slide_operand(), std::nullopt}); }
+void print_slide_action(Shell& shell) { print_slide(shell, {slide_operand(shell), std::nullopt}); }
 
 void print_entry_action(Shell& shell) {
-    print_slide(shell, {library_operand(), selected_entry});
+    print_slide(shell, {library_operand(shell), shell.selected_entry});
     // Printing after a display is off afterwards, whatever it was before.
     shell.options.print_after_display = 0;
 }
@@ -239,12 +241,12 @@ using Converter = Result<Outcome> (*)(const ConvertRequest&, const Options&, Int
 
 void convert_slide(Shell& shell, const char* status, Converter convert) {
     shell.windows.status(status);
-    const std::string slide = slide_operand();
+    const std::string slide = slide_operand(shell);
     finish(shell.windows, convert({slide, slide}, shell.options, shell.windows));
 }
 
 void convert_slide_form(Shell& shell, SlideForm form) {
-    finish(shell.windows, convert_slide_format({slide_operand(), form}, shell.windows));
+    finish(shell.windows, convert_slide_format({slide_operand(shell), form}, shell.windows));
 }
 
 // The entry is extracted into ENTRY_SLIDE_FILE, converted from there, the
@@ -261,7 +263,7 @@ void convert_entry(Shell& shell, const char* status, Converter convert) {
         }
     } removal;
     ShellWindows& ui = shell.windows;
-    ExtractRequest request{.library = library_operand(), .entry = selected_entry, .into_file = ENTRY_SLIDE_FILE};
+    ExtractRequest request{.library = library_operand(shell), .entry = shell.selected_entry, .into_file = ENTRY_SLIDE_FILE};
     Result<Outcome> extracted = extract_entries(request, ui);
     if (!extracted) ui.report(extracted.error());
     // A failed extraction has removed its own file; a file of that name that
@@ -270,7 +272,7 @@ void convert_entry(Shell& shell, const char* status, Converter convert) {
     Result<Outcome> converted = Outcome::Done;
     if (removal.written) {
         ui.status(status);
-        converted = convert({ENTRY_SLIDE_FILE, selected_entry}, shell.options, ui);
+        converted = convert({ENTRY_SLIDE_FILE, shell.selected_entry}, shell.options, ui);
     }
     finish(ui, converted);
 }

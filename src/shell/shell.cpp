@@ -25,10 +25,6 @@
 
 namespace navora {
 
-std::string default_dir;
-std::string selected_slide = NONE_SELECTED;
-std::string selected_library = NONE_SELECTED;
-std::string selected_entry = NONE_SELECTED;
 
 bool is_selected(const std::string& selection) { return selection != NONE_SELECTED; }
 
@@ -212,13 +208,13 @@ void show_current_settings(Shell& shell) {
         kit.window_clear();
         kit.window_title(" Current Settings ", shell_colours().bold);
         kit.window_goto(1, 1);
-        kit.window_write("Default Dir:      " + shorten_directory(default_dir, 40));
+        kit.window_write("Default Dir:      " + shorten_directory(shell.default_dir, 40));
         kit.window_goto(3, 1);
-        kit.window_write("Selected Slide:   " + shown_selection(selected_slide));
+        kit.window_write("Selected Slide:   " + shown_selection(shell.selected_slide));
         kit.window_goto(5, 1);
-        kit.window_write("Selected Library: " + shown_selection(selected_library));
+        kit.window_write("Selected Library: " + shown_selection(shell.selected_library));
         kit.window_goto(6, 1);
-        kit.window_write("Selected Entry:   " + selected_entry);
+        kit.window_write("Selected Entry:   " + shell.selected_entry);
     }
     open_or_activate(kit, shell.key_line, 22, 0, 24, 79, FrameStyle::None);
     if (shell.key_line != NO_WINDOW) {
@@ -233,9 +229,9 @@ void show_current_settings(Shell& shell) {
 }
 
 void refresh_menu_states(Shell& shell) {
-    bool s = is_selected(selected_slide);
-    bool l = is_selected(selected_library);
-    bool e = is_selected(selected_entry);
+    bool s = is_selected(shell.selected_slide);
+    bool l = is_selected(shell.selected_library);
+    bool e = is_selected(shell.selected_entry);
     shell.library_selected = l;
     auto enable = [&shell](int id, bool on) { set_item_enabled(shell.kit, shell.menus, id, on); };
     for (int id : {CLOSE_SLIDE, SHOW_SLIDE, PRINT_SLIDE, SLIDE_TO_DXF, SLIDE_TO_HPGL, SLIDE_TO_NEW, SLIDE_TO_OLD,
@@ -276,7 +272,7 @@ void change_directory(Shell& shell) {
     std::string typed;
     if (shell.windows.read_line("Enter new path: ", 78, typed) && !typed.empty()) {
         std::string directory = directory_part(with_separator(typed));
-        default_dir = upper_ascii(directory);
+        shell.default_dir = upper_ascii(directory);
     }
     show_current_settings(shell);
 }
@@ -298,11 +294,11 @@ void open_file(Shell& shell, bool& running, const char* wildcard, const char* no
     running = true;
     WindowHandle remembered = shell.kit.active_window();
     PickList list{.top = 4, .left = 8, .bottom = 16, .right = 72, .look = shell_look()};
-    FilePick pick = pick_file(shell.kit, list, default_dir + wildcard);
+    FilePick pick = pick_file(shell.kit, list, shell.default_dir + wildcard);
     switch (pick.outcome) {
         case FilePickOutcome::Chosen:
             selection = pick.path;
-            if (clears_entry) selected_entry = NONE_SELECTED;
+            if (clears_entry) shell.selected_entry = NONE_SELECTED;
             break;
         case FilePickOutcome::NothingToList: shell.windows.message_box(nothing_message); break;
         case FilePickOutcome::UnreadableDirectory: shell.windows.message_box(UNREADABLE_DIRECTORY_MESSAGE); break;
@@ -314,22 +310,22 @@ void open_file(Shell& shell, bool& running, const char* wildcard, const char* no
 }
 
 void open_slide(Shell& shell) {
-    open_file(shell, shell.opening_slide, "*.SLD", "No Slides in Current Directory", selected_slide, false);
+    open_file(shell, shell.opening_slide, "*.SLD", "No Slides in Current Directory", shell.selected_slide, false);
 }
 
 void open_library(Shell& shell) {
-    open_file(shell, shell.opening_library, "*.SLB", "No Libraries in Current Directory", selected_library, true);
+    open_file(shell, shell.opening_library, "*.SLB", "No Libraries in Current Directory", shell.selected_library, true);
 }
 
 void close_slide(Shell& shell) {
-    selected_slide = NONE_SELECTED;
+    shell.selected_slide = NONE_SELECTED;
     refresh_menu_states(shell);
     show_current_settings(shell);
 }
 
 void close_library(Shell& shell) {
-    selected_library = NONE_SELECTED;
-    selected_entry = NONE_SELECTED;
+    shell.selected_library = NONE_SELECTED;
+    shell.selected_entry = NONE_SELECTED;
     refresh_menu_states(shell);
     show_current_settings(shell);
 }
@@ -339,11 +335,11 @@ void select_library_entry(Shell& shell) {
     shell.selecting_entry = true;
     WindowHandle remembered = shell.kit.active_window();
     std::vector<std::string> names;
-    if (entry_names_or_message(shell.windows, selected_library, names)) {
+    if (entry_names_or_message(shell.windows, shell.selected_library, names)) {
         // The list grows with the library: every entry can be chosen, however many.
         int rows = static_cast<int>(std::min<std::size_t>(names.size(), INT_MAX - 8));
         int choice = shell.windows.pick_list(4, 33, std::min(rows + 5, 23), 46, names, 0);
-        if (choice >= 0) selected_entry = names[static_cast<std::size_t>(choice)];
+        if (choice >= 0) shell.selected_entry = names[static_cast<std::size_t>(choice)];
     }
     names.clear();
     names.shrink_to_fit();
@@ -390,8 +386,7 @@ void run_shell() {
     at_program_end(write_banner);
     Shell shell;
     TextKit& kit = shell.kit;
-    default_dir = current_directory();
-    selected_slide = selected_library = selected_entry = NONE_SELECTED;
+    shell.default_dir = current_directory();
     shell.options = program_settings.options;
 
     kit.video_start();

@@ -18,7 +18,18 @@ void run_shell();
 // The running shell: the text-window kit it owns, its windows (which are also
 // its Interaction), its working options, and what the menus keep up to date.
 // Every menu action gets it.
+// The value of a selection that holds nothing; compared exactly.
+inline constexpr const char* NONE_SELECTED = "<None>";
+
 struct Shell {
+    // The selections. default_dir always ends in a separator; selected_slide
+    // and selected_library are full paths with their extensions, as the file
+    // picker gave them; selected_entry is one entry name of selected_library.
+    std::string default_dir;
+    std::string selected_slide = NONE_SELECTED;
+    std::string selected_library = NONE_SELECTED;
+    std::string selected_entry = NONE_SELECTED;
+
     TextKit kit;
     ShellWindows windows{kit};
     Options options;  // the Settings menu's, saved as the defaults
@@ -35,16 +46,7 @@ struct Shell {
     bool selecting_entry = false;
 };
 
-// The value of a selection that holds nothing; compared exactly.
-inline constexpr const char* NONE_SELECTED = "<None>";
 
-// The selections. default_dir always ends in a separator; selected_slide and
-// selected_library are full paths with their extensions, as the file picker
-// gave them; selected_entry is one entry name of selected_library.
-extern std::string default_dir;
-extern std::string selected_slide;
-extern std::string selected_library;
-extern std::string selected_entry;
 
 bool is_selected(const std::string& selection);
 
