@@ -9,7 +9,7 @@
 #include "display/display_ops.h"
 #include "core/banner.h"
 #include "core/errors.h"
-#include "core/files.h"
+#include "platform/files.h"
 #include "core/interaction.h"
 #include "core/settings.h"
 #include "app/long_options.h"

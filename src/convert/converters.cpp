@@ -4,7 +4,7 @@
 
 #include "convert/slide_writers.h"
 #include "core/errors.h"
-#include "core/files.h"
+#include "platform/files.h"
 #include "platform/dos_files.h"
 
 namespace navora {

@@ -9,7 +9,7 @@
 #include "convert/converters.h"
 #include "core/byte_order.h"
 #include "core/errors.h"
-#include "core/files.h"
+#include "platform/files.h"
 #include "slide/slide_file.h"
 #include "slide/slide_records.h"
 

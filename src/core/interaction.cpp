@@ -1,6 +1,6 @@
 #include "core/interaction.h"
 
-#include "core/files.h"
+#include "platform/files.h"
 
 namespace navora {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/files.h"
+#include "platform/files.h"
 #include "display/graphics_start.h"
 #include "library/catalog.h"
 #include "platform/dos_files.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/files.h"
+#include "platform/files.h"
 #include "core/settings.h"
 #include "library/catalog.h"
 #include "platform/console.h"

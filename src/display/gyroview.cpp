@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/files.h"
+#include "platform/files.h"
 #include "display/display_ops.h"
 #include "display/graphics_start.h"
 #include "platform/console.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "core/errors.h"
-#include "core/files.h"
+#include "platform/files.h"
 #include "library/catalog.h"
 #include "platform/dos_files.h"
 #include "platform/modules.h"

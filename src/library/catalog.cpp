@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "core/files.h"
+#include "platform/files.h"
 #include "slide/slide_file.h"
 #include "platform/text_case.h"
 

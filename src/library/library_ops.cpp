@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/files.h"
+#include "platform/files.h"
 #include "library/catalog.h"
 #include "platform/text_case.h"
 
@@ -55,6 +55,12 @@ struct CheckedLibrary {
     LibraryLayout layout;
 };
 
+// A library to rewrite, opened when the runs before this one are done with it
+// (the wait is told as a step of the work).
+FilePtr open_for_rewrite(const std::string& path, Interaction& ui) {
+    return open_locked(path, [&] { ui.status("Waiting for another run to finish with ", path); });
+}
+
 // Opens a library and walks its directory once; fails when it cannot be
 // opened (with `cant_open`) or cannot be trusted. With `for_rewrite` it first
 // waits for the library's exclusive lock, which is held until the file is
@@ -63,7 +69,7 @@ struct CheckedLibrary {
 Result<CheckedLibrary> open_checked_library(const std::string& argument, bool for_rewrite, Interaction& ui,
                                             ErrorCode cant_open = CANT_OPEN_LIBRARY) {
     CheckedLibrary library{force_extension(argument, ".SLB"), nullptr, {}};
-    library.file = for_rewrite ? open_locked(library.path, ui) : dos_open_read(library.path);
+    library.file = for_rewrite ? open_for_rewrite(library.path, ui) : dos_open_read(library.path);
     if (!library.file) return fail(cant_open, library.path);
     auto checked = catalog_check(library.file.get());
     if (!checked) return damaged_library(library.path, catalog_signature_ok(library.file.get()));
@@ -392,7 +398,7 @@ Result<Outcome> create_library(const CreateRequest& request, Interaction& ui) {
     if (!create_new_file(temp, path)) return fail(CANT_OPEN_LIBRARY, path);
     if (!may_overwrite(path, ui)) return Outcome::Declined;
     // An old library of that name is replaced in turn with the runs that change it.
-    FilePtr old = open_locked(path, ui);
+    FilePtr old = open_for_rewrite(path, ui);
     std::FILE* out = temp.file.get();
     ui.status("Building catalog...");
     std::fwrite(LIBRARY_SIGNATURE, 1, LIBRARY_HEADER_SIZE, out);

@@ -7,7 +7,7 @@
 #include "convert/converters.h"
 #include "display/display_ops.h"
 #include "core/errors.h"
-#include "core/files.h"
+#include "platform/files.h"
 #include "core/settings.h"
 #include "library/catalog.h"
 #include "library/library_ops.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/banner.h"
-#include "core/files.h"
+#include "platform/files.h"
 #include "core/settings.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"

@@ -1,7 +1,7 @@
 #include "shell/shell_windows.h"
 
 #include "core/errors.h"
-#include "core/files.h"
+#include "platform/files.h"
 #include "core/settings.h"
 #include "screen/graphics.h"
 #include "shell/help_categories.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "convert/converters.h"
-#include "core/files.h"
+#include "platform/files.h"
 #include "shell/shell_windows.h"
 #include "slide_builder.h"
 #include "support/test_support.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/errors.h"
-#include "core/files.h"
+#include "platform/files.h"
 #include "app/export_command.h"
 #include "app/option_table.h"
 #include "app/program.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files.h"
+#include "platform/files.h"
 #include "core/interaction.h"
 #include "library/library_ops.h"
 #include "slide_builder.h"

@@ -1,4 +1,4 @@
-#include "core/files.h"
+#include "platform/files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/interaction.h"
 #include "platform/console.h"
 
 namespace navora {
@@ -180,12 +179,12 @@ bool finish_new_file(NewFile& out, bool sync_to_disk) {
     return true;
 }
 
-FilePtr open_locked(const std::string& dos_path, Interaction& ui) {
+FilePtr open_locked(const std::string& dos_path, const std::function<void()>& waiting) {
     for (;;) {
         FilePtr file = dos_open_read(dos_path);
         if (!file) return nullptr;
         if (!lock_exclusive(file.get(), false) && errno == EWOULDBLOCK) {
-            ui.status("Waiting for another run to finish with ", dos_path);
+            waiting();
             lock_exclusive(file.get());
         }
         // Where the filesystem has no locks, the file is rewritten without one.

@@ -12,7 +12,6 @@
 
 namespace navora {
 
-class Interaction;
 
 constexpr std::size_t ENTRY_NAME_LIMIT = 8;  // library entry names keep the DOS name length
 
@@ -92,9 +91,9 @@ void discard_new_file(NewFile& out);
 // Opens a file to be rewritten ("rb", a regular file only) and waits for its
 // exclusive advisory lock, held until the file is closed: runs that rewrite one
 // file take turns. A run that waited finds the file it locked replaced by the
-// run before it; it then opens and locks the file now at the name. A wait is
-// told through `ui`. Null when the file cannot be opened.
-FilePtr open_locked(const std::string& dos_path, Interaction& ui);
+// run before it; it then opens and locks the file now at the name. `waiting`
+// runs once before a wait, to tell the user. Null when the file cannot be opened.
+FilePtr open_locked(const std::string& dos_path, const std::function<void()>& waiting);
 
 // Y or N from the console keyboard, echoed; other keys ring the bell. The end of
 // a non-terminal input answers no.
