@@ -14,7 +14,7 @@ void close_graphics_at_end() { close_graph(); }
 
 Result<Outcome> open_graphics(const Options& options) {
     for (int driver : {CGA_DRIVER, EGA_DRIVER, VGA_DRIVER, HERCULES_DRIVER, IBM8514_DRIVER}) {
-        if (register_graphics_driver(driver) < 0) end_program(1);
+        if (register_graphics_driver(driver) < 0) return fail(NO_VIDEO_MODE);
     }
     int driver = DETECT, mode = 0;
     if (options.display_type == 1) {
