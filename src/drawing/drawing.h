@@ -326,13 +326,13 @@ struct TextStyle {
     friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
-struct View {
+struct NamedView {
     std::string name;
     Point2 centre;
     double width = 0, height = 0;
     Point3 direction{0, 0, 1}, target;
     double twist = 0;
-    friend bool operator==(const View&, const View&) = default;
+    friend bool operator==(const NamedView&, const NamedView&) = default;
 };
 
 struct Viewport {
@@ -382,7 +382,7 @@ struct Drawing {
     std::vector<Layer> layers;        // layer 0 first
     std::vector<Linetype> linetypes;
     std::vector<TextStyle> styles;    // STANDARD first
-    std::vector<View> views;
+    std::vector<NamedView> views;
     std::vector<Viewport> viewports;  // the first named *ACTIVE is the current one
     std::vector<Block> blocks;
     EntityList entities;              // model space

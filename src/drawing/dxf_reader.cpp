@@ -384,7 +384,7 @@ void DrawingReader::read_tables() {
                 entry.name = std::move(stored.name);
                 stored = std::move(entry);
             } else if (table == "VIEW") {
-                View entry;
+                NamedView entry;
                 record([&](int code) {
                     switch (code) {
                         case 2: entry.name = kept(); return;
