@@ -1080,6 +1080,12 @@ Result<PlottedSlide> Plotter::plot() {
         return fail(WORDED_FAILURE, request_.name + ": a slide is 2 to 32767 pixels each way, not " + std::to_string(width) +
                                         "x" + std::to_string(height));
     }
+    // The header keeps high x ÷ high y in 32 bits as ten-millionths.
+    constexpr double MAX_ASPECT = 4294967295.0 / 1e7;
+    if (double(width - 1) / (height - 1) > MAX_ASPECT || double(height - 1) / (width - 1) > MAX_ASPECT) {
+        return fail(WORDED_FAILURE, request_.name + ": a slide's width is at most 429 times its height and the other way round, not " +
+                                        std::to_string(width) + "x" + std::to_string(height));
+    }
     high_x_ = width - 1;
     high_y_ = height - 1;
     if (auto refused = choose_view()) return *refused;

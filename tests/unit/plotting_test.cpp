@@ -1,0 +1,549 @@
+// Drawings made into slides: drawings written by ezdxf whose right slide is
+// known (circles, blocks, hatches, layers, linetypes, colours), drawings built
+// here for the screen's geometry (fitting, clipping, refusals), the cutting of
+// fills into pieces, and the real drawings of other programs. Every slide is
+// read back through the slide decoder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "drawing/dxf_reader.h"
+#include "platform/text_case.h"
+#include "plotting/aci_colours.h"
+#include "plotting/plot_drawing.h"
+#include "plotting/polygons.h"
+#include "slide/slide_file.h"
+#include "support/test_support.h"
+
+namespace navora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DrawnLine {
+    SlidePoint from, to;
+    std::uint8_t colour;
+};
+struct DrawnFill {
+    Polygon outline;
+    std::uint8_t colour;
+};
+struct DecodedSlide {
+    SlideHeader header;
+    std::vector<DrawnLine> lines;
+    std::vector<DrawnFill> fills;
+
+    std::vector<DrawnLine> in_colour(std::uint8_t colour) const {
+        std::vector<DrawnLine> some;
+        for (const DrawnLine& line : lines) {
+            if (line.colour == colour) some.push_back(line);
+        }
+        return some;
+    }
+    std::set<int> colours() const {
+        std::set<int> all;
+        for (const DrawnLine& line : lines) all.insert(line.colour);
+        for (const DrawnFill& fill : fills) all.insert(fill.colour);
+        return all;
+    }
+};
+
+// The slide as the decoder reads it; every record must decode up to the end record.
+DecodedSlide decode(std::vector<std::uint8_t> bytes) {
+    DecodedSlide decoded;
+    std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
+    SlideFile slide;
+    EXPECT_TRUE(open_slide(slide, stream));
+    decoded.header = slide.header;
+    std::uint8_t colour = 7;
+    SlideRecord record;
+    SlideRead read;
+    while ((read = read_slide_record(slide, record)) == SlideRead::Record) {
+        switch (record.kind) {
+            case RecordKind::Colour: colour = record.colour; break;
+            case RecordKind::SolidFill: {
+                Polygon outline;
+                for (int i = 0; i < record.vertex_count; ++i) outline.push_back({double(record.vertices[i].x), double(record.vertices[i].y)});
+                decoded.fills.push_back({outline, colour});
+                break;
+            }
+            default: decoded.lines.push_back({record.from, record.to, colour});
+        }
+    }
+    EXPECT_EQ(read, SlideRead::End);
+    std::fclose(stream);
+    return decoded;
+}
+
+// A window of drawing units on a screen: 0 to 100 on 1001 pixels is 10 pixels a unit.
+PlotRequest window(double x0, double y0, double x1, double y1, int width = 1001, int height = 1001) {
+    PlotRequest request;
+    request.name = "TEST.DXF";
+    request.width = width;
+    request.height = height;
+    request.view.kind = PlotViewKind::Window;
+    request.view.corner = {x0, y0};
+    request.view.other = {x1, y1};
+    return request;
+}
+
+DecodedSlide plot(const Drawing& drawing, const PlotRequest& request) {
+    Result<PlottedSlide> slide = plot_drawing(drawing, request);
+    EXPECT_TRUE(slide) << error_line(slide.error());
+    return slide ? decode(slide->bytes) : DecodedSlide{};
+}
+
+double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+
+// Whether two lines join the same ends (either way round) within `slack` pixels.
+bool same_line(const DrawnLine& line, Point2 a, Point2 b, double slack = 1) {
+    auto near = [&](SlidePoint p, Point2 q) { return distance(p.x, p.y, q.x, q.y) <= slack; };
+    return (near(line.from, a) && near(line.to, b)) || (near(line.from, b) && near(line.to, a));
+}
+
+// ---- drawings built here ----------------------------------------------------
+
+Drawing empty_drawing() {
+    Drawing drawing;
+    drawing.layers.push_back({.name = "0"});
+    drawing.styles.push_back({.name = "STANDARD"});
+    return drawing;
+}
+
+void add_line(Drawing& drawing, Point3 from, Point3 to, std::int16_t colour = 1) {
+    Line line;
+    line.start = from;
+    line.end = to;
+    line.properties.colour = colour;
+    drawing.store.lines.push_back(line);
+    drawing.entities.push_back({EntityKind::Line, static_cast<std::uint32_t>(drawing.store.lines.size() - 1)});
+}
+
+TEST(PlottingTest, TheHeaderIsTheNewFormWithSquarePixels) {
+    Drawing drawing = empty_drawing();
+    add_line(drawing, {0, 0, 0}, {1, 1, 0});
+    for (auto [width, height] : {std::pair{1024, 768}, {2, 2}, {32767, 100}}) {
+        PlotRequest request;
+        request.width = width;
+        request.height = height;
+        DecodedSlide slide = plot(drawing, request);
+        EXPECT_EQ(slide.header.level, 2);
+        EXPECT_FALSE(slide.header.big_endian);
+        EXPECT_EQ(slide.header.high_x, width - 1);
+        EXPECT_EQ(slide.header.high_y, height - 1);
+        EXPECT_NEAR(slide.header.aspect_ratio, double(width - 1) / (height - 1), 1e-7);
+    }
+}
+
+TEST(PlottingTest, TheViewIsFittedCentredWithItsProportions) {
+    Drawing drawing = empty_drawing();
+    add_line(drawing, {0, 0, 0}, {100, 50, 0});
+    // A window twice as wide as high on a square screen: 10 pixels a unit, centred up and down.
+    DecodedSlide wide = plot(drawing, window(0, 0, 100, 50));
+    ASSERT_EQ(wide.lines.size(), 1u);
+    EXPECT_TRUE(same_line(wide.lines[0], {0, 250}, {1000, 750}, 0));
+    // The extents of what is drawn, with 1/40 of the larger side round them.
+    Drawing flat = empty_drawing();
+    add_line(flat, {0, 0, 0}, {40, 0, 0});
+    PlotRequest extents;
+    extents.width = 1001;
+    extents.height = 501;
+    DecodedSlide fitted = plot(flat, extents);
+    ASSERT_EQ(fitted.lines.size(), 1u);
+    double scale = 1000.0 / 42;
+    EXPECT_TRUE(same_line(fitted.lines[0], {scale, 250}, {1000 - scale, 250}));
+}
+
+TEST(PlottingTest, LinesAreCutAtTheScreenEdgeNotDropped) {
+    struct Case {
+        Point3 from, to;
+        std::vector<std::pair<Point2, Point2>> drawn;
+    };
+    const Case cases[] = {
+        {{-50, 50, 0}, {150, 50, 0}, {{{0, 500}, {1000, 500}}}},      // through both sides
+        {{-10, -10, 0}, {110, 110, 0}, {{{0, 0}, {1000, 1000}}}},     // corner to corner
+        {{50, 50, 0}, {50, 500, 0}, {{{500, 500}, {500, 1000}}}},     // one end inside
+        {{-20, 0, 0}, {0, -20, 0}, {}},                              // wholly outside
+        {{-10, 95, 0}, {30, 105, 0}, {{{0, 975}, {100, 1000}}}},      // in at one side, out at the next
+    };
+    for (const Case& c : cases) {
+        Drawing drawing = empty_drawing();
+        add_line(drawing, c.from, c.to);
+        DecodedSlide slide = plot(drawing, window(0, 0, 100, 100));
+        ASSERT_EQ(slide.lines.size(), c.drawn.size()) << c.from.x << "," << c.from.y;
+        for (std::size_t i = 0; i < c.drawn.size(); ++i) {
+            EXPECT_TRUE(same_line(slide.lines[i], c.drawn[i].first, c.drawn[i].second))
+                << c.from.x << "," << c.from.y << ": " << slide.lines[i].from.x << "," << slide.lines[i].from.y << " "
+                << slide.lines[i].to.x << "," << slide.lines[i].to.y;
+        }
+    }
+    // A fill half off the screen keeps the half that shows.
+    Drawing drawing = empty_drawing();
+    Quad solid;
+    solid.properties.colour = 3;
+    solid.corners[0] = {-50, -50, 0};
+    solid.corners[1] = {50, -50, 0};
+    solid.corners[2] = {-50, 50, 0};
+    solid.corners[3] = {50, 50, 0};
+    drawing.store.quads.push_back(solid);
+    drawing.entities.push_back({EntityKind::Solid, 0});
+    DecodedSlide slide = plot(drawing, window(0, 0, 100, 100));
+    double area = 0;
+    for (const DrawnFill& fill : slide.fills) area += std::abs(signed_area(fill.outline));
+    EXPECT_DOUBLE_EQ(area, 500.0 * 500.0);
+}
+
+TEST(PlottingTest, EntitiesTurnedOverLieWhereTheirPlaneTakesThem) {
+    // Seen from below, a circle's x runs the other way: centre (10, 0) lies at world (-10, 0).
+    Drawing drawing = empty_drawing();
+    Circle circle;
+    circle.centre = {10, 0, 0};
+    circle.radius = 5;
+    circle.properties.extrusion = {0, 0, -1};
+    drawing.store.circles.push_back(circle);
+    drawing.entities.push_back({EntityKind::Circle, 0});
+    DecodedSlide slide = plot(drawing, window(-50, -50, 50, 50));
+    ASSERT_FALSE(slide.lines.empty());
+    for (const DrawnLine& line : slide.lines) {
+        EXPECT_NEAR(distance(line.from.x, line.from.y, 400, 500), 50, 0.75);
+    }
+}
+
+TEST(PlottingTest, WidePolylinesAreFilledAndBulgesAreArcs) {
+    Drawing drawing = empty_drawing();
+    Polyline wide;
+    wide.lightweight = true;
+    wide.vertices = {{.position = {10, 50, 0}, .start_width = 10, .end_width = 10},
+                     {.position = {90, 50, 0}, .start_width = 10, .end_width = 10}};
+    Polyline half_circle;
+    half_circle.lightweight = true;
+    half_circle.vertices = {{.position = {20, 40, 0}, .bulge = 1}, {.position = {80, 40, 0}}};
+    drawing.store.polylines = {wide, half_circle};
+    drawing.entities = {{EntityKind::Polyline, 0}, {EntityKind::Polyline, 1}};
+    DecodedSlide slide = plot(drawing, window(0, 0, 100, 100));
+    double area = 0;
+    for (const DrawnFill& fill : slide.fills) area += std::abs(signed_area(fill.outline));
+    EXPECT_NEAR(area, 800.0 * 100.0, 1);
+    // A bulge of 1 is a half circle, counter-clockwise from its start: below the chord.
+    ASSERT_GT(slide.lines.size(), 8u);
+    for (const DrawnLine& line : slide.lines) {
+        EXPECT_NEAR(distance(line.from.x, line.from.y, 500, 400), 300, 0.75);
+        EXPECT_LE(line.from.y, 400);
+    }
+}
+
+TEST(PlottingTest, SplinesFollowTheirControlPoints) {
+    Drawing drawing = empty_drawing();
+    Spline spline;
+    spline.curve.degree = 3;
+    spline.curve.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    spline.curve.control_points = {{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {100, 0, 0}};
+    drawing.store.splines.push_back(spline);
+    drawing.entities.push_back({EntityKind::Spline, 0});
+    DecodedSlide slide = plot(drawing, window(0, 0, 100, 100));
+    ASSERT_GT(slide.lines.size(), 4u);
+    // The curve starts and ends at its end control points and passes (50, 75) halfway.
+    bool at_start = false, at_end = false, halfway = false;
+    for (const DrawnLine& line : slide.lines) {
+        for (SlidePoint p : {line.from, line.to}) {
+            at_start = at_start || (p.x == 0 && p.y == 0);
+            at_end = at_end || (p.x == 1000 && p.y == 0);
+            halfway = halfway || distance(p.x, p.y, 500, 750) <= 1;
+        }
+    }
+    EXPECT_TRUE(at_start && at_end && halfway);
+}
+
+TEST(PlottingTest, RefusalsNameTheDrawingAndWhy) {
+    Drawing many = empty_drawing();
+    for (int i = 0; i < 100; ++i) add_line(many, {0, double(i), 0}, {100, double(i), 0});
+    struct Case {
+        const Drawing& drawing;
+        PlotRequest request;
+        std::string message;
+    };
+    PlotRequest tiny = window(0, 0, 1, 1, 1, 768);
+    PlotRequest thin = window(0, 0, 1, 1, 32767, 2);
+    PlotRequest flat = window(0, 0, 10, 0);
+    PlotRequest named;
+    named.name = "TEST.DXF";
+    named.view.kind = PlotViewKind::Named;
+    named.view.name = "NOWHERE";
+    PlotRequest capped = window(0, 0, 100, 100);
+    capped.max_vectors = 10;
+    PlotRequest extents;
+    extents.name = "TEST.DXF";
+    Drawing empty = empty_drawing();
+    const Case cases[] = {
+        {many, tiny, "Error: TEST.DXF: a slide is 2 to 32767 pixels each way, not 1x768."},
+        {many, thin, "Error: TEST.DXF: a slide's width is at most 429 times its height and the other way round, not 32767x2."},
+        {many, flat, "Error: TEST.DXF: the view has no size."},
+        {many, named, "Error: TEST.DXF: no view named NOWHERE."},
+        {many, capped, "Error: TEST.DXF: more than 10 vectors, more than one slide takes; choose a smaller view or fewer layers."},
+        {empty, extents, "Error: nothing to draw in TEST.DXF."},
+    };
+    for (const Case& c : cases) {
+        Result<PlottedSlide> slide = plot_drawing(c.drawing, c.request);
+        ASSERT_FALSE(slide) << c.message;
+        EXPECT_EQ(error_line(slide.error()), c.message);
+    }
+}
+
+TEST(PlottingTest, TrueColoursGoToTheNearestIndexColour) {
+    struct Case {
+        std::uint32_t rgb;
+        int index;
+    };
+    const Case cases[] = {{0xFF0000, 1}, {0xFE0202, 1}, {0x00FF00, 3}, {0xFFFFFF, 7}, {0x808080, 8},
+                          {0xFF7F00, 30}, {0xA50000, 12}, {0x7F3F3F, 15}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(nearest_aci(c.rgb), c.index) << std::hex << c.rgb;
+        EXPECT_EQ(aci_rgb(static_cast<std::uint8_t>(c.index)) == c.rgb, c.rgb != 0xFE0202) << c.index;
+    }
+}
+
+// ---- fills cut into pieces ---------------------------------------------------
+
+TEST(PolygonSplitTest, PiecesCoverThePolygonExactlyAndNothingElse) {
+    auto ring = [](int corners, double inner) {
+        Polygon star;
+        for (int i = 0; i < 2 * corners; ++i) {
+            double angle = std::numbers::pi * i / corners, radius = i % 2 ? inner : 50;
+            star.push_back({50 + radius * std::cos(angle), 50 + radius * std::sin(angle)});
+        }
+        return star;
+    };
+    Polygon comb{{0, 0}, {100, 0}, {100, 100}, {80, 100}, {80, 20}, {60, 20}, {60, 100}, {40, 100},
+                 {40, 20}, {20, 20}, {20, 100}, {0, 100}};
+    Polygon clockwise_l{{0, 0}, {0, 100}, {30, 100}, {30, 30}, {100, 30}, {100, 0}};
+    Polygon holed = bridge_holes({{0, 0}, {100, 0}, {100, 100}, {0, 100}},
+                                 {{{40, 40}, {60, 40}, {60, 60}, {40, 60}}, {{10, 10}, {20, 10}, {15, 30}}});
+    struct Case {
+        const char* name;
+        Polygon polygon;
+        double area;
+        std::vector<Polygon> holes;
+    };
+    const Case cases[] = {
+        {"convex 24-gon", ring(12, 50 * std::cos(std::numbers::pi / 12)), std::abs(signed_area(ring(12, 50 * std::cos(std::numbers::pi / 12)))), {}},
+        {"star", ring(7, 20), std::abs(signed_area(ring(7, 20))), {}},
+        {"comb", comb, 10000 - 2 * 20 * 80, {}},
+        {"clockwise L", clockwise_l, 100 * 30 + 30 * 70, {}},
+        {"square with two holes", holed, 10000 - 400 - 100, {{{40, 40}, {60, 40}, {60, 60}, {40, 60}}, {{10, 10}, {20, 10}, {15, 30}}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Polygon> pieces = split_polygon(c.polygon, 6);
+        double area = 0;
+        for (const Polygon& piece : pieces) {
+            EXPECT_LE(piece.size(), 6u) << c.name;
+            EXPECT_GT(signed_area(piece), 0) << c.name;
+            area += signed_area(piece);
+        }
+        EXPECT_NEAR(area, c.area, 1e-6 * c.area) << c.name;
+        // Every point of a grid is covered once inside the outline (and outside the holes), else never.
+        for (double x = 0.37; x < 100; x += 2.5) {
+            for (double y = 0.61; y < 100; y += 2.5) {
+                Point2 p{x, y};
+                bool inside = point_in_polygon(p, c.holes.empty() ? c.polygon : Polygon{{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+                for (const Polygon& hole : c.holes) inside = inside && !point_in_polygon(p, hole);
+                int covered = 0;
+                for (const Polygon& piece : pieces) covered += point_in_polygon(p, piece);
+                ASSERT_EQ(covered, inside ? 1 : 0) << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// ---- drawings written by ezdxf -----------------------------------------------
+
+std::string python_with_ezdxf() {
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+        if (std::system((std::string(python) + " -c 'import ezdxf' >/dev/null 2>&1").c_str()) == 0) return python;
+    }
+    return {};
+}
+
+class PlottedDrawingTest : public testing::Test {
+   protected:
+    static void SetUpTestSuite() {
+        std::string python = python_with_ezdxf();
+        if (python.empty()) return;
+        made_ = new test::ScratchDir;
+        std::string script = std::string(NAVORA_SOURCE_DIR) + "/tests/support/make_plot_drawings.py";
+        if (std::system((python + " " + script + " " + made_->path.string()).c_str()) != 0) {
+            delete made_;
+            made_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete made_;
+        made_ = nullptr;
+    }
+    void SetUp() override {
+        if (!made_) GTEST_SKIP() << "ezdxf is not installed: no drawings to plot";
+    }
+    static Drawing read(const std::string& name) {
+        Result<Drawing> drawing = read_drawing((made_->path / name).string());
+        EXPECT_TRUE(drawing) << name << ": " << error_line(drawing.error());
+        return drawing ? std::move(*drawing) : Drawing{};
+    }
+    static DecodedSlide plot_file(const std::string& name, PlotRequest request) {
+        request.name = name;
+        return plot(read(name), request);
+    }
+
+    inline static test::ScratchDir* made_ = nullptr;
+};
+
+TEST_F(PlottedDrawingTest, ACirclesVerticesLieWithinHalfAPixelOfIt) {
+    DecodedSlide slide = plot_file("circle.dxf", window(0, 0, 100, 100));
+    // Radius 40 at 10 pixels a unit: 400 pixels round (500, 500). Ends are rounded
+    // to whole pixels (up to 0.71 off); chords may cut inside by half a pixel more.
+    std::vector<DrawnLine> big = slide.in_colour(1);
+    ASSERT_GE(big.size(), 8u);
+    double turned = 0;
+    for (const DrawnLine& line : big) {
+        EXPECT_NEAR(distance(line.from.x, line.from.y, 500, 500), 400, 0.71);
+        EXPECT_NEAR(distance(line.to.x, line.to.y, 500, 500), 400, 0.71);
+        double middle = distance((line.from.x + line.to.x) / 2.0, (line.from.y + line.to.y) / 2.0, 500, 500);
+        EXPECT_GE(middle, 400 - 0.5 - 0.71);
+        double a = std::atan2(line.from.y - 500, line.from.x - 500), b = std::atan2(line.to.y - 500, line.to.x - 500);
+        turned += std::abs(std::remainder(b - a, 2 * std::numbers::pi));
+    }
+    EXPECT_NEAR(turned, 2 * std::numbers::pi, 0.01);
+    // A circle a pixel across still has its eight chords.
+    EXPECT_GE(slide.in_colour(2).size(), 8u);
+}
+
+TEST_F(PlottedDrawingTest, ABlockInsertedThreeWaysLandsWhereItsTransformPutsIt) {
+    DecodedSlide slide = plot_file("blocks.dxf", window(0, 0, 100, 100));
+    // The block's L (0,0)-(3,0) and (0,0)-(0,2), base point (1, 0): scaled, turned,
+    // moved to the insertion point, repeated along the turned axes.
+    struct Placement {
+        std::uint8_t colour;
+        Point2 at, scale;
+        double degrees;
+        int rows, columns;
+        double row_spacing, column_spacing;
+    };
+    const Placement placements[] = {{1, {10, 10}, {1, 1}, 0, 1, 1, 0, 0},
+                                    {2, {50, 20}, {2, -3}, 90, 1, 1, 0, 0},
+                                    {3, {20, 60}, {1, 1}, 30, 2, 3, 10, 15}};
+    for (const Placement& place : placements) {
+        double c = std::cos(place.degrees * std::numbers::pi / 180), s = std::sin(place.degrees * std::numbers::pi / 180);
+        std::vector<DrawnLine> drawn = slide.in_colour(place.colour);
+        EXPECT_EQ(drawn.size(), static_cast<std::size_t>(2 * place.rows * place.columns)) << int(place.colour);
+        for (int row = 0; row < place.rows; ++row) {
+            for (int column = 0; column < place.columns; ++column) {
+                auto world = [&](Point2 p) {
+                    double x = (p.x - 1) * place.scale.x + column * place.column_spacing;
+                    double y = p.y * place.scale.y + row * place.row_spacing;
+                    return Point2{10 * (place.at.x + x * c - y * s), 10 * (place.at.y + x * s + y * c)};
+                };
+                for (auto [a, b] : {std::pair<Point2, Point2>{{0, 0}, {3, 0}}, {{0, 0}, {0, 2}}}) {
+                    bool found = false;
+                    for (const DrawnLine& line : drawn) found = found || same_line(line, world(a), world(b));
+                    EXPECT_TRUE(found) << "colour " << int(place.colour) << " row " << row << " column " << column;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PlottedDrawingTest, ASolidHatchWithAHoleLeavesTheHoleEmpty) {
+    DecodedSlide slide = plot_file("hatch.dxf", window(0, 0, 100, 100, 101, 101));
+    ASSERT_FALSE(slide.fills.empty());
+    double area = 0;
+    for (const DrawnFill& fill : slide.fills) {
+        EXPECT_EQ(fill.colour, 5);
+        area += std::abs(signed_area(fill.outline));
+    }
+    EXPECT_DOUBLE_EQ(area, 10000 - 400);
+    for (double x = 0.5; x < 100; x += 3) {
+        for (double y = 0.5; y < 100; y += 3) {
+            bool in_hole = x > 40 && x < 60 && y > 40 && y < 60;
+            int covered = 0;
+            for (const DrawnFill& fill : slide.fills) covered += point_in_polygon({x, y}, fill.outline);
+            ASSERT_EQ(covered, in_hole ? 0 : 1) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(PlottedDrawingTest, OffAndFrozenLayersDrawNothing) {
+    struct Case {
+        std::vector<std::string> patterns;
+        std::set<int> colours;
+    };
+    // SHOWN draws in 1, ALSO_SHOWN in 2; the off layer's 3 and the frozen layer's 4 never show,
+    // nor the blocks inserted on them.
+    const Case cases[] = {{{}, {1, 2}}, {{"sh*"}, {1}}, {{"*SHOWN"}, {1, 2}}, {{"also_?hown", "frozen"}, {2}}, {{"none"}, {}}};
+    for (const Case& c : cases) {
+        PlotRequest request = window(0, 0, 100, 100);
+        request.layers = c.patterns;
+        DecodedSlide slide = plot_file("layers.dxf", request);
+        EXPECT_EQ(slide.colours(), c.colours) << (c.patterns.empty() ? "" : c.patterns[0]);
+        if (c.patterns.empty()) {
+            EXPECT_EQ(slide.lines.size(), 2u);
+        }
+    }
+}
+
+TEST_F(PlottedDrawingTest, LinetypeDashesHaveTheirLengths) {
+    DecodedSlide slide = plot_file("linetype.dxf", window(0, 0, 100, 100));
+    // Dash 10, gap 5 (scale 2 × 0.5), at 10 pixels a unit along y 10.
+    std::vector<DrawnLine> dashes, dots;
+    for (const DrawnLine& line : slide.lines) (line.from.y == 100 ? dashes : dots).push_back(line);
+    ASSERT_EQ(dashes.size(), 7u);
+    for (int i = 0; i < static_cast<int>(dashes.size()); ++i) {
+        double start = 150.0 * i, end = std::min(start + 100, 1000.0);
+        EXPECT_TRUE(same_line(dashes[static_cast<std::size_t>(i)], {start, 100}, {end, 100}, 0)) << i;
+    }
+    // Dots (0 long) every 10 units along y 90.
+    ASSERT_GE(dots.size(), 10u);
+    for (int i = 0; i < static_cast<int>(dots.size()); ++i) {
+        EXPECT_TRUE(same_line(dots[static_cast<std::size_t>(i)], {100.0 * i, 900}, {100.0 * i, 900}, 0)) << i;
+    }
+}
+
+TEST_F(PlottedDrawingTest, ColoursResolveThroughLayersAndNestedBlocks) {
+    PlotRequest extents;
+    DecodedSlide slide = plot_file("colours.dxf", extents);
+    // BYBLOCK through two inserts takes the outer insert's 30; BYLAYER the layer's 5;
+    // the true colour FE0101 the nearest index, 1.
+    EXPECT_EQ(slide.colours(), (std::set<int>{30, 5, 1}));
+}
+
+TEST_F(PlottedDrawingTest, ABlockThatInsertsItselfIsRefused) {
+    PlotRequest request;
+    request.name = "self_insert.dxf";
+    Result<PlottedSlide> slide = plot_drawing(read("self_insert.dxf"), request);
+    ASSERT_FALSE(slide);
+    EXPECT_EQ(error_line(slide.error()), "Error: self_insert.dxf: block LOOP inserts itself.");
+}
+
+TEST(PlottingSamplesTest, RealDrawingsOfOtherProgramsPlot) {
+    fs::path dir = NAVORA_DRAWING_SAMPLES_DIR;
+    std::error_code ignored;
+    if (!fs::is_directory(dir, ignored)) GTEST_SKIP() << "no real drawings here";
+    int plotted = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (lower_ascii(entry.path().extension().string()) != ".dxf") continue;
+        Result<Drawing> drawing = read_drawing(entry.path().string());
+        ASSERT_TRUE(drawing) << error_line(drawing.error());
+        PlotRequest request;
+        request.name = entry.path().filename().string();
+        DecodedSlide slide = plot(*drawing, request);
+        EXPECT_FALSE(slide.lines.empty() && slide.fills.empty()) << entry.path();
+        ++plotted;
+    }
+    EXPECT_GT(plotted, 0);
+}
+
+}  // namespace
+}  // namespace navora
