@@ -111,6 +111,8 @@ struct Style {
     double dash_scale = 1;
 };
 
+SplineCurve through_fit_points(const SplineCurve& fitted);
+
 class Plotter {
    public:
     Plotter(const Drawing& drawing, const PlotRequest& request) : drawing_(drawing), request_(request) {
@@ -181,6 +183,7 @@ class Plotter {
     void insert(const Insert& insert, const Context& context);
     void block(std::uint32_t index, const Affine& placed, const Properties& properties, const Context& context);
     void leader(const Leader& leader, const Context& context);
+    void ray(const Ray& ray, bool both_ways, const Context& context);
 
     // ---- the world to the screen ----
     void segment(Point2 from, Point2 to, std::uint8_t colour);
@@ -610,6 +613,9 @@ void Plotter::mesh(const Polyline& polyline, const Affine& to_world, const Style
 // control points are replaced by clamped uniform ones. With fit points only,
 // the curve is drawn through them.
 void Plotter::spline(const SplineCurve& curve, const Affine& to_world, const Style& style, std::vector<Point3>* into) {
+    if (curve.control_points.size() < 2 && curve.fit_points.size() >= 3) {
+        return spline(through_fit_points(curve), to_world, style, into);
+    }
     const std::vector<Point3>& control = curve.control_points;
     std::vector<Point3> points;
     if (control.size() < 2) {
@@ -692,6 +698,44 @@ void Plotter::spline(const SplineCurve& curve, const Affine& to_world, const Sty
     } else {
         path(points, curve.closed && !curve.periodic && control.size() < 2, to_world, style);
     }
+}
+
+// A curve through fit points: one cubic piece between each two, its tangent at
+// each point the difference of its neighbours over the chords between them (or
+// the given end tangents), written as the control points of a B-spline whose
+// inner knots are threefold, so that every piece is its own Bézier curve.
+SplineCurve through_fit_points(const SplineCurve& fitted) {
+    const std::vector<Point3>& fit = fitted.fit_points;
+    const std::size_t n = fit.size();
+    const bool closed = fitted.closed || fitted.periodic;
+    auto at = [&](std::ptrdiff_t i) {
+        auto count = static_cast<std::ptrdiff_t>(n);
+        return closed ? fit[static_cast<std::size_t>(((i % count) + count) % count)] : fit[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, count - 1))];
+    };
+    auto tangent = [&](std::ptrdiff_t i) {
+        if (!closed && i == 0 && length(fitted.start_tangent) > 0) return unit(fitted.start_tangent);
+        if (!closed && i == static_cast<std::ptrdiff_t>(n) - 1 && length(fitted.end_tangent) > 0) return unit(fitted.end_tangent);
+        Point3 before = at(i - 1), after = at(i + 1);
+        double span = length(at(i) - before) + length(after - at(i));
+        return span > 0 ? (after - before) * (1 / span) : Point3{};
+    };
+    SplineCurve curve;
+    curve.degree = 3;
+    const std::size_t pieces = closed ? n : n - 1;
+    curve.control_points.push_back(fit[0]);
+    curve.knots = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < pieces; ++i) {
+        auto index = static_cast<std::ptrdiff_t>(i);
+        Point3 from = at(index), to = at(index + 1);
+        double chord = length(to - from) / 3;
+        curve.control_points.push_back(from + tangent(index) * chord);
+        curve.control_points.push_back(to - tangent(index + 1) * chord);
+        curve.control_points.push_back(to);
+        double knot = static_cast<double>(i + 1);
+        curve.knots.insert(curve.knots.end(), {knot, knot, knot});
+    }
+    curve.knots.push_back(static_cast<double>(pieces));
+    return curve;
 }
 
 void Plotter::quad(const Quad& quad, EntityKind kind, const Context& context) {
@@ -968,10 +1012,27 @@ void Plotter::leader(const Leader& leader, const Context& context) {
     path(leader.vertices, false, context.transform, style_of(leader.properties, context));
 }
 
+// A ray from its start, an xline both ways: as far as it takes to leave the view.
+// Measuring, only the start counts.
+void Plotter::ray(const Ray& ray, bool both_ways, const Context& context) {
+    std::uint8_t colour = colour_of(ray.properties, context);
+    Point3 start = context.transform(ray.start), ahead = context.transform(ray.start + ray.direction);
+    Point2 from{start.x, start.y};
+    if (measuring_) return segment(from, from, colour);
+    Point2 direction{ahead.x - start.x, ahead.y - start.y};
+    double step = std::hypot(direction.x, direction.y);
+    if (!(step > 0)) return segment(from, from, colour);
+    double reach = (std::hypot(from.x - centre_.x, from.y - centre_.y) + std::hypot(high_x_, high_y_) / scale_) / step;
+    Point2 far{from.x + direction.x * reach, from.y + direction.y * reach};
+    Point2 back = both_ways ? Point2{from.x - direction.x * reach, from.y - direction.y * reach} : from;
+    segment(back, far, colour);
+}
+
 void Plotter::entity(EntityRef ref, const Context& context) {
     const EntityStore& store = drawing_.store;
     visit_entity(store, ref, [&](const auto& item) {
-        if (!drawn(item.properties, context) && ref.kind != EntityKind::Insert) return;
+        // An INSERT's own layer hides only what it passes on to its block's layer-0 entities.
+        if (ref.kind == EntityKind::Insert ? item.properties.invisible : !drawn(item.properties, context)) return;
         using Kind = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<Kind, Line>) {
             line(item, context);
@@ -1013,7 +1074,7 @@ void Plotter::entity(EntityRef ref, const Context& context) {
         } else if constexpr (std::is_same_v<Kind, Leader>) {
             leader(item, context);
         } else {
-            skip(ref.kind == EntityKind::Ray ? "RAY" : "XLINE");
+            ray(item, ref.kind == EntityKind::XLine, context);
         }
     });
 }

@@ -183,6 +183,18 @@ TEST(PlottingTest, LinesAreCutAtTheScreenEdgeNotDropped) {
                 << slide.lines[i].to.x << "," << slide.lines[i].to.y;
         }
     }
+    // Rays and xlines run on to the edge of the screen.
+    Drawing rays = empty_drawing();
+    Ray ray;
+    ray.start = {50, 50, 0};
+    ray.direction = {1, 1, 0};
+    rays.store.rays = {ray, ray};
+    rays.entities = {{EntityKind::Ray, 0}, {EntityKind::XLine, 1}};
+    DecodedSlide run_on = plot(rays, window(0, 0, 100, 100));
+    ASSERT_EQ(run_on.lines.size(), 2u);
+    EXPECT_TRUE(same_line(run_on.lines[0], {500, 500}, {1000, 1000}));
+    EXPECT_TRUE(same_line(run_on.lines[1], {0, 0}, {1000, 1000}));
+
     // A fill half off the screen keeps the half that shows.
     Drawing drawing = empty_drawing();
     Quad solid;
@@ -258,6 +270,22 @@ TEST(PlottingTest, SplinesFollowTheirControlPoints) {
         }
     }
     EXPECT_TRUE(at_start && at_end && halfway);
+
+    // With fit points only, the curve passes through every one of them.
+    Drawing fitted = empty_drawing();
+    Spline through;
+    through.curve.fit_points = {{10, 10, 0}, {30, 60, 0}, {50, 20, 0}, {90, 80, 0}};
+    fitted.store.splines.push_back(through);
+    fitted.entities.push_back({EntityKind::Spline, 0});
+    DecodedSlide curve = plot(fitted, window(0, 0, 100, 100));
+    ASSERT_GT(curve.lines.size(), 6u);
+    for (Point3 fit : through.curve.fit_points) {
+        bool passed = false;
+        for (const DrawnLine& line : curve.lines) {
+            for (SlidePoint p : {line.from, line.to}) passed = passed || distance(p.x, p.y, fit.x * 10, fit.y * 10) <= 1;
+        }
+        EXPECT_TRUE(passed) << fit.x << "," << fit.y;
+    }
 }
 
 TEST(PlottingTest, RefusalsNameTheDrawingAndWhy) {
