@@ -30,6 +30,9 @@ constexpr int MAX_CHORDS = 16384;
 constexpr int MAX_BLOCK_DEPTH = 64;
 constexpr double MAX_PATTERN_LINES = 20000;  // of one family of hatch lines
 constexpr double MAX_DASHES = 1e6;           // of one linetype along one entity
+// Outlines of more vertices than this are filled as trapezoids: clipping ears
+// takes time that grows with the square of the vertices.
+constexpr std::size_t MAX_EAR_CLIPPED = 1000;
 
 Point3 operator+(Point3 a, Point3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Point3 operator-(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -162,7 +165,9 @@ class Plotter {
     void bulge_arc(std::vector<Point3>& points, Point3 from, Point3 to, double bulge, const Affine& to_world) const;
     void path(const std::vector<Point3>& points, bool closed, const Affine& to_world, const Style& style);
     void dashed(const std::vector<Point3>& points, const Affine& to_world, const Style& style);
-    void fill(const Polygon& world, std::uint8_t colour);
+    // An outline and the holes in it, in world units.
+    void fill(const std::vector<Polygon>& loops, std::uint8_t colour);
+    void fill(const Polygon& world, std::uint8_t colour) { fill(std::vector<Polygon>{world}, colour); }
     Polygon to_plan(const std::vector<Point3>& points, const Affine& to_world) const;
 
     // ---- the entities ----
@@ -376,13 +381,23 @@ void Plotter::dashed(const std::vector<Point3>& points, const Affine& to_world, 
     if (pattern[element] > 0) flush();
 }
 
-void Plotter::fill(const Polygon& world, std::uint8_t colour) {
-    if (stop_ || world.size() < 3 || !count_work(world.size())) return;
+void Plotter::fill(const std::vector<Polygon>& loops, std::uint8_t colour) {
+    std::size_t corners = 0;
+    for (const Polygon& loop : loops) corners += loop.size();
+    if (stop_ || loops.empty() || loops[0].size() < 3 || !count_work(corners)) return;
     if (measuring_) {
-        for (Point2 p : world) extend(p);
+        for (Point2 p : loops[0]) extend(p);
         return;
     }
-    for (const Polygon& piece : split_polygon(world, PIECE_VERTICES)) {
+    std::vector<Polygon> pieces;
+    if (corners > MAX_EAR_CLIPPED) {
+        pieces = trapezoids(loops);
+    } else {
+        Polygon outline = loops.size() > 1 ? bridge_holes(loops[0], {loops.begin() + 1, loops.end()}) : loops[0];
+        pieces = split_polygon(outline, PIECE_VERTICES);
+    }
+    if (!count_work(pieces.size())) return;
+    for (const Polygon& piece : pieces) {
         // The piece cut to the screen, one edge after the other.
         Polygon clipped;
         for (Point2 p : piece) clipped.push_back(on_screen(p));
@@ -849,12 +864,11 @@ void Plotter::hatch(const Hatch& hatch, const Context& context) {
     if (hatch.solid) {
         for (std::size_t i = 0; i < plans.size(); ++i) {
             if (depth[i] % 2) continue;
-            std::vector<Polygon> holes;
+            std::vector<Polygon> outline_and_holes{plans[i]};
             for (std::size_t j = 0; j < plans.size(); ++j) {
-                if (depth[j] == depth[i] + 1 && point_in_polygon(plans[j][0], plans[i])) holes.push_back(plans[j]);
+                if (depth[j] == depth[i] + 1 && point_in_polygon(plans[j][0], plans[i])) outline_and_holes.push_back(plans[j]);
             }
-            if (!count_work(plans[i].size() * (holes.size() + 1))) return;
-            fill(holes.empty() ? plans[i] : bridge_holes(plans[i], std::move(holes)), colour);
+            fill(outline_and_holes, colour);
         }
         return;
     }

@@ -169,4 +169,49 @@ Polygon bridge_holes(Polygon outer, std::vector<Polygon> holes) {
     return outer;
 }
 
+std::vector<Polygon> trapezoids(const std::vector<Polygon>& loops) {
+    struct Edge {
+        Point2 low, high;  // by y
+        double x_at(double y) const { return low.x + (high.x - low.x) * (y - low.y) / (high.y - low.y); }
+    };
+    std::vector<Edge> edges;
+    std::vector<double> heights;
+    for (const Polygon& loop : loops) {
+        for (std::size_t i = 0, n = loop.size(); i < n; ++i) {
+            Point2 a = loop[i], b = loop[(i + 1) % n];
+            heights.push_back(a.y);
+            if (a.y == b.y) continue;  // level edges bound no band
+            edges.push_back(a.y < b.y ? Edge{a, b} : Edge{b, a});
+        }
+    }
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.low.y < b.low.y; });
+    std::vector<Polygon> pieces;
+    std::vector<const Edge*> active;
+    std::size_t next = 0;
+    struct Crossing {
+        double bottom, top;
+    };
+    std::vector<Crossing> crossings;
+    for (std::size_t band = 0; band + 1 < heights.size(); ++band) {
+        const double bottom = heights[band], top = heights[band + 1];
+        std::erase_if(active, [&](const Edge* edge) { return edge->high.y <= bottom; });
+        while (next < edges.size() && edges[next].low.y <= bottom) {
+            if (edges[next].high.y > bottom) active.push_back(&edges[next]);
+            ++next;
+        }
+        crossings.clear();
+        for (const Edge* edge : active) crossings.push_back({edge->x_at(bottom), edge->x_at(top)});
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.bottom + a.top < b.bottom + b.top; });
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const Crossing& left = crossings[i];
+            const Crossing& right = crossings[i + 1];
+            pieces.push_back({{left.bottom, bottom}, {right.bottom, bottom}, {right.top, top}, {left.top, top}});
+        }
+    }
+    return pieces;
+}
+
 }  // namespace navora

@@ -28,4 +28,9 @@ std::vector<Polygon> split_polygon(const Polygon& outline, std::size_t max_verti
 // that ear clipping fills the outline and leaves the holes empty.
 Polygon bridge_holes(Polygon outer, std::vector<Polygon> holes);
 
+// Trapezoids (some with a side of no length) that cover what `loops` enclose
+// by the even-odd rule, band by band between the heights of their vertices:
+// for outlines too large to clip ears from in good time.
+std::vector<Polygon> trapezoids(const std::vector<Polygon>& loops);
+
 }  // namespace navora

@@ -388,6 +388,33 @@ TEST(PolygonSplitTest, PiecesCoverThePolygonExactlyAndNothingElse) {
     }
 }
 
+TEST(PolygonSplitTest, TrapezoidsCoverWhatTheLoopsEncloseOnce) {
+    // A many-sided disc with a square hole and a triangle island in the hole.
+    Polygon disc;
+    for (int i = 0; i < 3000; ++i) {
+        double angle = 2 * std::numbers::pi * i / 3000;
+        disc.push_back({50 + 45 * std::cos(angle), 50 + 45 * std::sin(angle)});
+    }
+    Polygon hole{{30, 30}, {70, 30}, {70, 70}, {30, 70}};
+    Polygon island{{40, 40}, {60, 40}, {50, 60}};
+    const std::vector<Polygon> loops{disc, hole, island};
+    std::vector<Polygon> pieces = trapezoids(loops);
+    double area = 0;
+    for (const Polygon& piece : pieces) {
+        EXPECT_LE(piece.size(), 4u);
+        area += std::abs(signed_area(piece));
+    }
+    EXPECT_NEAR(area, std::abs(signed_area(disc)) - 1600 + 200, 1e-6);
+    for (double x = 0.37; x < 100; x += 1.5) {
+        for (double y = 0.61; y < 100; y += 1.5) {
+            int enclosing = 0, covered = 0;
+            for (const Polygon& loop : loops) enclosing += point_in_polygon({x, y}, loop);
+            for (const Polygon& piece : pieces) covered += point_in_polygon({x, y}, piece);
+            ASSERT_EQ(covered, enclosing % 2) << x << "," << y;
+        }
+    }
+}
+
 // ---- drawings written by ezdxf -----------------------------------------------
 
 std::string python_with_ezdxf() {
