@@ -861,7 +861,14 @@ void Plotter::hatch(const Hatch& hatch, const Context& context) {
             }
         }
     }
-    if (hatch.solid) {
+    // A pattern whose lines would lie closer than a pixel shows as a solid fill.
+    bool solid = hatch.solid;
+    const double stretch = to_world.stretch();
+    for (const PatternLine& family : hatch.pattern_lines) {
+        double across = std::abs(family.offset.y * std::cos(family.angle * DEGREE) - family.offset.x * std::sin(family.angle * DEGREE));
+        solid = solid || across * stretch * scale_ < 1;
+    }
+    if (solid) {
         for (std::size_t i = 0; i < plans.size(); ++i) {
             if (depth[i] % 2) continue;
             std::vector<Polygon> outline_and_holes{plans[i]};
@@ -887,7 +894,7 @@ void Plotter::hatch(const Hatch& hatch, const Context& context) {
                 high = std::max(high, distance);
             }
         }
-        if (!(high - low < MAX_PATTERN_LINES)) continue;  // finer than anything a screen shows
+        if (!(high - low < MAX_PATTERN_LINES)) continue;  // only when the plane stands on edge
         for (double k = std::ceil(low); k <= high && !stop_; ++k) {
             Point3 origin{family.base.x + family.offset.x * k, family.base.y + family.offset.y * k, hatch.elevation};
             // Where the line crosses the boundary, in units along it from its origin.

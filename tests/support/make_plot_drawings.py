@@ -48,6 +48,18 @@ def hatch():
     save(doc, "hatch.dxf")
 
 
+def pattern():
+    """45-degree lines 3.175 × 5 apart in a triangle; the same pattern too fine to show as lines."""
+    doc = ezdxf.new("R2018")
+    lines = doc.modelspace().add_hatch(color=6)
+    lines.set_pattern_fill("ANSI31", color=6, scale=5)
+    lines.paths.add_polyline_path([(10, 10), (90, 10), (50, 90)], is_closed=True)
+    fine = doc.modelspace().add_hatch(color=4)
+    fine.set_pattern_fill("ANSI31", color=4, scale=0.001)
+    fine.paths.add_polyline_path([(0, 0), (5, 0), (5, 5), (0, 5)], is_closed=True)
+    save(doc, "pattern.dxf")
+
+
 def layers():
     doc = ezdxf.new("R2018")
     doc.layers.add("SHOWN", color=1)
@@ -101,5 +113,5 @@ def self_insert():
     save(doc, "self_insert.dxf")
 
 
-for make in (circle, blocks, hatch, layers, linetype, colours, self_insert):
+for make in (circle, blocks, hatch, pattern, layers, linetype, colours, self_insert):
     make()

@@ -530,6 +530,35 @@ TEST_F(PlottedDrawingTest, ASolidHatchWithAHoleLeavesTheHoleEmpty) {
     }
 }
 
+TEST_F(PlottedDrawingTest, PatternLinesAreCutAtTheBoundary) {
+    DecodedSlide slide = plot_file("pattern.dxf", window(0, 0, 100, 100));
+    // The triangle (10,10), (90,10), (50,90) at 10 pixels a unit.
+    Polygon triangle{{100, 100}, {900, 100}, {500, 900}};
+    std::vector<DrawnLine> lines = slide.in_colour(6);
+    ASSERT_GE(lines.size(), 4u);
+    for (const DrawnLine& line : lines) {
+        EXPECT_NEAR(line.to.x - line.from.x, line.to.y - line.from.y, 1.5);  // at 45 degrees
+        for (SlidePoint end : {line.from, line.to}) {
+            // On the outline: inside it when moved half a pixel one way or the other.
+            bool near_inside = false;
+            for (double dx : {-1.0, 0.0, 1.0}) {
+                for (double dy : {-1.0, 0.0, 1.0}) near_inside = near_inside || point_in_polygon({end.x + dx, end.y + dy}, triangle);
+            }
+            EXPECT_TRUE(near_inside) << end.x << "," << end.y;
+        }
+    }
+    // Lines 15.875 units apart: the triangle's middle row at y 40 crosses one every 22.45 units.
+    double covered = 0;
+    for (const DrawnLine& line : lines) covered += distance(line.from.x, line.from.y, line.to.x, line.to.y);
+    double area = std::abs(signed_area(triangle));
+    EXPECT_NEAR(covered, area / (10 * 3.175 * 5), area / (10 * 3.175 * 5) * 0.1);
+    // Finer than a pixel: filled.
+    EXPECT_TRUE(slide.in_colour(4).empty());
+    double fine = 0;
+    for (const DrawnFill& fill : slide.fills) fine += fill.colour == 4 ? std::abs(signed_area(fill.outline)) : 0;
+    EXPECT_DOUBLE_EQ(fine, 50.0 * 50.0);
+}
+
 TEST_F(PlottedDrawingTest, OffAndFrozenLayersDrawNothing) {
     struct Case {
         std::vector<std::string> patterns;
