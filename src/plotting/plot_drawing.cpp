@@ -28,6 +28,7 @@ constexpr std::size_t PIECE_VERTICES = MAX_FILL_VERTICES - 4;
 constexpr int MEASURE_CHORDS = 64;
 constexpr int MAX_CHORDS = 16384;
 constexpr int MAX_BLOCK_DEPTH = 64;
+constexpr std::int16_t POLYLINE_LINETYPE_RUNS_ON = 128;  // else the pattern starts again at each vertex
 constexpr double MAX_PATTERN_LINES = 20000;  // of one family of hatch lines
 constexpr double MAX_DASHES = 1e6;           // of one linetype along one entity
 // Outlines of more vertices than this are filled as trapezoids: clipping ears
@@ -532,6 +533,8 @@ void Plotter::polyline(const Polyline& polyline, const Context& context) {
     auto place = [&](const Vertex& vertex) {
         return three_d ? vertex.position : Point3{vertex.position.x, vertex.position.y, polyline.elevation};
     };
+    // A linetype starts afresh at every vertex unless the polyline asks for it to run on.
+    const bool dash_each_segment = style.dashes && !(polyline.flags & POLYLINE_LINETYPE_RUNS_ON);
     std::vector<Point3> points{place(*vertices[0])};
     const std::size_t segments = closed ? vertices.size() : vertices.size() - 1;
     for (std::size_t i = 0; i < segments; ++i) {
@@ -543,8 +546,12 @@ void Plotter::polyline(const Polyline& polyline, const Context& context) {
             points.push_back(to);
         }
         if (!count_work()) return;
+        if (dash_each_segment) {
+            path(points, false, to_world, style);
+            points = {to};
+        }
     }
-    path(points, false, to_world, style);
+    if (!dash_each_segment) path(points, false, to_world, style);
 }
 
 // Segments with a width: each straight piece (or chord of an arc) a filled

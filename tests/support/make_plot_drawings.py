@@ -87,6 +87,11 @@ def linetype():
     msp = doc.modelspace()
     msp.add_line((0, 10), (100, 10), dxfattribs={"linetype": "TENFIVE", "ltscale": 2})
     msp.add_line((0, 90), (100, 90), dxfattribs={"linetype": "DOTTED", "ltscale": 2})
+    # The pattern starts again at each vertex, unless it is to run on.
+    msp.add_lwpolyline([(0, 30), (12, 30), (24, 30)], dxfattribs={"linetype": "TENFIVE", "ltscale": 2, "color": 1})
+    running = msp.add_lwpolyline([(0, 50), (12, 50), (24, 50)], dxfattribs={"linetype": "TENFIVE", "ltscale": 2,
+                                                                           "color": 2})
+    running.dxf.flags |= 128
     save(doc, "linetype.dxf")
 
 

@@ -582,7 +582,9 @@ TEST_F(PlottedDrawingTest, LinetypeDashesHaveTheirLengths) {
     DecodedSlide slide = plot_file("linetype.dxf", window(0, 0, 100, 100));
     // Dash 10, gap 5 (scale 2 × 0.5), at 10 pixels a unit along y 10.
     std::vector<DrawnLine> dashes, dots;
-    for (const DrawnLine& line : slide.lines) (line.from.y == 100 ? dashes : dots).push_back(line);
+    for (const DrawnLine& line : slide.lines) {
+        if (line.colour == 7) (line.from.y == 100 ? dashes : dots).push_back(line);
+    }
     ASSERT_EQ(dashes.size(), 7u);
     for (int i = 0; i < static_cast<int>(dashes.size()); ++i) {
         double start = 150.0 * i, end = std::min(start + 100, 1000.0);
@@ -593,6 +595,16 @@ TEST_F(PlottedDrawingTest, LinetypeDashesHaveTheirLengths) {
     for (int i = 0; i < static_cast<int>(dots.size()); ++i) {
         EXPECT_TRUE(same_line(dots[static_cast<std::size_t>(i)], {100.0 * i, 900}, {100.0 * i, 900}, 0)) << i;
     }
+    // Polylines of two segments of 12: dashes 0-10 and 12-22 when the pattern
+    // starts again at the vertex; 0-10 and 15-24 when it runs on.
+    auto pieces = [&](std::uint8_t colour) {
+        std::vector<std::pair<int, int>> spans;
+        for (const DrawnLine& line : slide.in_colour(colour)) spans.push_back(std::minmax<int>(line.from.x, line.to.x));
+        std::sort(spans.begin(), spans.end());
+        return spans;
+    };
+    EXPECT_EQ(pieces(1), (std::vector<std::pair<int, int>>{{0, 100}, {120, 220}}));
+    EXPECT_EQ(pieces(2), (std::vector<std::pair<int, int>>{{0, 100}, {150, 240}}));
 }
 
 TEST_F(PlottedDrawingTest, ColoursResolveThroughLayersAndNestedBlocks) {
