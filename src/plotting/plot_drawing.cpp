@@ -555,11 +555,13 @@ void Plotter::polyline(const Polyline& polyline, const Context& context) {
 }
 
 // Segments with a width: each straight piece (or chord of an arc) a filled
-// quadrilateral, its width going from the segment's start width to its end width.
+// quadrilateral, its width going from the segment's start width to its end
+// width, and the wedges between two pieces that meet at an angle filled too.
 void Plotter::wide_polyline(const Polyline& polyline, const std::vector<const Vertex*>& vertices, const Affine& to_world,
                             std::uint8_t colour) {
     const bool closed = (polyline.flags & POLYLINE_CLOSED) != 0;
     const std::size_t segments = closed ? vertices.size() : vertices.size() - 1;
+    std::optional<std::pair<Point3, Point3>> last_end;  // the far corners of the piece before
     for (std::size_t i = 0; i < segments && !stop_; ++i) {
         const Vertex& from = *vertices[i];
         Point3 start{from.position.x, from.position.y, polyline.elevation};
@@ -585,8 +587,14 @@ void Plotter::wide_polyline(const Polyline& polyline, const std::vector<const Ve
                                         a - normal * (w0 / 2)};
             if (w0 > 0 || w1 > 0) {
                 fill(to_plan(outline, to_world), colour);
+                if (last_end) {
+                    fill(to_plan({a, last_end->first, outline[0]}, to_world), colour);
+                    fill(to_plan({a, last_end->second, outline[3]}, to_world), colour);
+                }
+                last_end = {outline[1], outline[2]};
             } else {
                 path({a, b}, false, to_world, {colour});
+                last_end.reset();
             }
         }
     }

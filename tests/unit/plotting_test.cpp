@@ -236,12 +236,27 @@ TEST(PlottingTest, WidePolylinesAreFilledAndBulgesAreArcs) {
     Polyline half_circle;
     half_circle.lightweight = true;
     half_circle.vertices = {{.position = {20, 40, 0}, .bulge = 1}, {.position = {80, 40, 0}}};
-    drawing.store.polylines = {wide, half_circle};
-    drawing.entities = {{EntityKind::Polyline, 0}, {EntityKind::Polyline, 1}};
+    Polyline corner;  // turning left at (50, 80): the outside of the turn is filled too
+    corner.lightweight = true;
+    corner.properties.colour = 3;
+    corner.vertices = {{.position = {10, 80, 0}, .start_width = 10, .end_width = 10},
+                       {.position = {50, 80, 0}, .start_width = 10, .end_width = 10},
+                       {.position = {50, 95, 0}, .start_width = 10, .end_width = 10}};
+    drawing.store.polylines = {wide, half_circle, corner};
+    drawing.entities = {{EntityKind::Polyline, 0}, {EntityKind::Polyline, 1}, {EntityKind::Polyline, 2}};
     DecodedSlide slide = plot(drawing, window(0, 0, 100, 100));
     double area = 0;
-    for (const DrawnFill& fill : slide.fills) area += std::abs(signed_area(fill.outline));
+    for (const DrawnFill& fill : slide.fills) area += fill.colour == 7 ? std::abs(signed_area(fill.outline)) : 0;
     EXPECT_NEAR(area, 800.0 * 100.0, 1);
+    auto covered = [&](Point2 p) {
+        for (const DrawnFill& fill : slide.fills) {
+            if (fill.colour == 3 && point_in_polygon(p, fill.outline)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(covered({510, 770}));
+    EXPECT_TRUE(covered({300, 840}) && covered({540, 900}));
+    EXPECT_FALSE(covered({300, 860}) || covered({560, 900}));
     // A bulge of 1 is a half circle, counter-clockwise from its start: below the chord.
     ASSERT_GT(slide.lines.size(), 8u);
     for (const DrawnLine& line : slide.lines) {
