@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/text_case.h"
 #include "plotting/aci_colours.h"
@@ -155,6 +156,11 @@ class Plotter {
         return !properties.invisible && layer < layer_drawn_.size() && layer_drawn_[layer];
     }
     std::uint8_t colour_of(const Properties& properties, const Context& context) const;
+    std::uint8_t nearest(std::int32_t rgb) const {
+        auto [at, added] = nearest_.try_emplace(rgb, 0);
+        if (added) at->second = nearest_aci(static_cast<std::uint32_t>(rgb));
+        return at->second;
+    }
     std::int32_t linetype_of(const Properties& properties, const Context& context) const;
     Style style_of(const Properties& properties, const Context& context) const;
 
@@ -215,6 +221,7 @@ class Plotter {
     std::vector<SkippedKind> skipped_;
     std::size_t work_ = 0, work_cap_ = 0;
     std::optional<Failure> stop_;
+    mutable std::unordered_map<std::int32_t, std::uint8_t> nearest_;  // true colours already matched
 };
 
 void Plotter::skip(std::string_view kind) {
@@ -229,14 +236,14 @@ void Plotter::skip(std::string_view kind) {
 }
 
 std::uint8_t Plotter::colour_of(const Properties& properties, const Context& context) const {
-    if (properties.true_colour >= 0) return nearest_aci(static_cast<std::uint32_t>(properties.true_colour));
+    if (properties.true_colour >= 0) return nearest(properties.true_colour);
     int colour = properties.colour;
     if (colour == COLOUR_BYBLOCK) return context.colour;
     if (colour == COLOUR_BYLAYER) {
         std::uint32_t index = layer_of(properties, context);
         if (index >= drawing_.layers.size()) return 7;
         const Layer& layer = drawing_.layers[index];
-        if (layer.true_colour >= 0) return nearest_aci(static_cast<std::uint32_t>(layer.true_colour));
+        if (layer.true_colour >= 0) return nearest(layer.true_colour);
         colour = layer.colour;
     }
     colour = std::abs(colour);  // a layer switched off stores its colour negated
