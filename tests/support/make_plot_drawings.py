@@ -60,6 +60,14 @@ def pattern():
     save(doc, "pattern.dxf")
 
 
+def views():
+    doc = ezdxf.new("R2018")
+    doc.modelspace().add_line((0, 0), (100, 100))
+    doc.views.new("DETAIL", dxfattribs={"center": (50, 60), "width": 80, "height": 40})
+    doc.set_modelspace_vport(50, (25, 25), dxfattribs={"aspect_ratio": 2})
+    save(doc, "views.dxf")
+
+
 def layers():
     doc = ezdxf.new("R2018")
     doc.layers.add("SHOWN", color=1)
@@ -118,5 +126,5 @@ def self_insert():
     save(doc, "self_insert.dxf")
 
 
-for make in (circle, blocks, hatch, pattern, layers, linetype, colours, self_insert):
+for make in (circle, blocks, hatch, pattern, views, layers, linetype, colours, self_insert):
     make()

@@ -574,6 +574,29 @@ TEST_F(PlottedDrawingTest, PatternLinesAreCutAtTheBoundary) {
     EXPECT_DOUBLE_EQ(fine, 50.0 * 50.0);
 }
 
+TEST_F(PlottedDrawingTest, NamedViewsAndTheActiveViewportChooseWhatShows) {
+    struct Case {
+        PlotViewKind kind;
+        std::string name;
+        Point2 from, to;
+    };
+    // The line (0,0)-(100,100) on 801 × 401 pixels: DETAIL is 80 × 40 round (50, 60)
+    // (10 pixels a unit); the active viewport 50 high, twice as wide, round (25, 25) (8).
+    const Case cases[] = {{PlotViewKind::Named, "DETAIL", {300, 0}, {700, 400}},
+                          {PlotViewKind::Named, "detail", {300, 0}, {700, 400}},
+                          {PlotViewKind::Active, "", {200, 0}, {600, 400}}};
+    for (const Case& c : cases) {
+        PlotRequest request;
+        request.width = 801;
+        request.height = 401;
+        request.view.kind = c.kind;
+        request.view.name = c.name;
+        DecodedSlide slide = plot_file("views.dxf", request);
+        ASSERT_EQ(slide.lines.size(), 1u) << c.name;
+        EXPECT_TRUE(same_line(slide.lines[0], c.from, c.to)) << c.name;
+    }
+}
+
 TEST_F(PlottedDrawingTest, OffAndFrozenLayersDrawNothing) {
     struct Case {
         std::vector<std::string> patterns;
