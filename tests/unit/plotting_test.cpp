@@ -265,6 +265,94 @@ TEST(PlottingTest, WidePolylinesAreFilledAndBulgesAreArcs) {
     }
 }
 
+// The ends of what was drawn, either way round, rounded to whole pixels.
+std::set<std::pair<int, int>> ends(const DecodedSlide& slide) {
+    std::set<std::pair<int, int>> all;
+    for (const DrawnLine& line : slide.lines) {
+        all.insert({line.from.x, line.from.y});
+        all.insert({line.to.x, line.to.y});
+    }
+    return all;
+}
+
+TEST(PlottingTest, ArcsEllipsesFacesLeadersAndDimensionsLieWhereTheirDataPutThem) {
+    Drawing drawing = empty_drawing();
+    // An arc from 0 to 90 degrees round (50, 50), radius 20: counter-clockwise, up and left.
+    Arc arc;
+    arc.centre = {50, 50, 0};
+    arc.radius = 20;
+    arc.end_angle = 90;
+    arc.properties.colour = 1;
+    // A quarter of an ellipse 30 by 10 turned 90 degrees, from its major axis's end on.
+    Ellipse ellipse;
+    ellipse.centre = {50, 50, 7};
+    ellipse.major_axis = {0, 30, 0};
+    ellipse.ratio = 1.0 / 3;
+    ellipse.start_parameter = 0;
+    ellipse.end_parameter = std::numbers::pi / 2;
+    ellipse.properties.colour = 2;
+    // A face with its third edge hidden; a leader of two legs.
+    Quad face;
+    face.corners[0] = {10, 10, 5};
+    face.corners[1] = {20, 10, 5};
+    face.corners[2] = {20, 20, 9};
+    face.corners[3] = {10, 20, 9};
+    face.hidden_edges = 4;
+    face.properties.colour = 3;
+    Leader leader;
+    leader.vertices = {{70, 10, 0}, {80, 20, 0}, {90, 20, 0}};
+    leader.properties.colour = 4;
+    // A dimension's geometry block, drawn where it stands.
+    Block geometry;
+    geometry.name = "*D1";
+    geometry.defined = true;
+    geometry.entities = {{EntityKind::Line, 0}};
+    Line in_block;
+    in_block.start = {5, 90, 0};
+    in_block.end = {25, 90, 0};
+    in_block.properties.colour = COLOUR_BYBLOCK;
+    Dimension dimension;
+    dimension.block = 0;
+    dimension.has_block = true;
+    dimension.properties.colour = 5;
+    drawing.blocks = {geometry};
+    drawing.store.lines = {in_block};
+    drawing.store.arcs = {arc};
+    drawing.store.ellipses = {ellipse};
+    drawing.store.quads = {face};
+    drawing.store.leaders = {leader};
+    drawing.store.dimensions = {dimension};
+    drawing.entities = {{EntityKind::Arc, 0}, {EntityKind::Ellipse, 0}, {EntityKind::Face, 0},
+                        {EntityKind::Leader, 0}, {EntityKind::Dimension, 0}};
+    DecodedSlide slide = plot(drawing, window(0, 0, 100, 100));
+
+    DecodedSlide part;
+    part.lines = slide.in_colour(1);
+    EXPECT_TRUE(ends(part).contains({700, 500}) && ends(part).contains({500, 700}));
+    for (const DrawnLine& line : part.lines) EXPECT_TRUE(line.from.x >= 500 && line.from.y >= 500);
+
+    part.lines = slide.in_colour(2);
+    EXPECT_TRUE(ends(part).contains({500, 800}) && ends(part).contains({400, 500}));
+    for (const DrawnLine& line : part.lines) {
+        double x = (line.from.x - 500) / 100.0, y = (line.from.y - 500) / 300.0;
+        EXPECT_NEAR(x * x + y * y, 1, 0.01);
+        EXPECT_LE(line.from.x, 500);
+    }
+
+    part.lines = slide.in_colour(3);
+    EXPECT_EQ(part.lines.size(), 3u);
+    EXPECT_EQ(ends(part), (std::set<std::pair<int, int>>{{100, 100}, {200, 100}, {200, 200}, {100, 200}}));
+    for (const DrawnLine& line : part.lines) EXPECT_FALSE(same_line(line, {200, 200}, {100, 200}, 0));
+
+    part.lines = slide.in_colour(4);
+    EXPECT_EQ(part.lines.size(), 2u);
+    EXPECT_EQ(ends(part), (std::set<std::pair<int, int>>{{700, 100}, {800, 200}, {900, 200}}));
+
+    part.lines = slide.in_colour(5);
+    ASSERT_EQ(part.lines.size(), 1u);
+    EXPECT_TRUE(same_line(part.lines[0], {50, 900}, {250, 900}, 0));
+}
+
 TEST(PlottingTest, SplinesFollowTheirControlPoints) {
     Drawing drawing = empty_drawing();
     Spline spline;
