@@ -831,8 +831,12 @@ void Plotter::hatch(const Hatch& hatch, const Context& context) {
                         major = in_space(edge.major_axis);
                         minor = Point3{-major.y, major.x, 0} * edge.radius;
                     }
-                    // An ellipse edge's angles are its parameters, in degrees.
                     double start = edge.start_angle * DEGREE, end = edge.end_angle * DEGREE;
+                    if (edge.kind == HatchEdgeKind::Ellipse && edge.radius > 0) {
+                        // An ellipse edge's angles are true angles: to the parameters of its points.
+                        start = std::atan2(std::sin(start) / edge.radius, std::cos(start));
+                        end = std::atan2(std::sin(end) / edge.radius, std::cos(end));
+                    }
                     double sweep = std::fmod(end - start, TAU);
                     if (sweep <= 1e-12) sweep += TAU;
                     if (!edge.counterclockwise) {

@@ -4,6 +4,7 @@ feature whose right slide the tests know.
 
     make_plot_drawings.py DIRECTORY
 """
+import math
 import os
 import sys
 
@@ -46,6 +47,18 @@ def hatch():
     fill.paths.add_polyline_path([(40, 40), (60, 40), (60, 60), (40, 60)], is_closed=True,
                                  flags=ezdxf.const.BOUNDARY_PATH_OUTERMOST)
     save(doc, "hatch.dxf")
+
+
+def sector():
+    """An elliptic sector, 40 by 20 round (50, 50), from 0 to 60 degrees (true angles)."""
+    doc = ezdxf.new("R2018")
+    fill = doc.modelspace().add_hatch(color=2)
+    edges = fill.paths.add_edge_path()
+    edges.add_line((50, 50), (90, 50))
+    edge = edges.add_ellipse((50, 50), major_axis=(40, 0), ratio=0.5, start_angle=0, end_angle=60)
+    end = (50 + 40 * math.cos(edge.end_param), 50 + 20 * math.sin(edge.end_param))
+    edges.add_line(end, (50, 50))
+    save(doc, "sector.dxf")
 
 
 def pattern():
@@ -126,5 +139,5 @@ def self_insert():
     save(doc, "self_insert.dxf")
 
 
-for make in (circle, blocks, hatch, pattern, views, layers, linetype, colours, self_insert):
+for make in (circle, blocks, hatch, sector, pattern, views, layers, linetype, colours, self_insert):
     make()

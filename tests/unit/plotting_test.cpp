@@ -633,6 +633,15 @@ TEST_F(PlottedDrawingTest, ASolidHatchWithAHoleLeavesTheHoleEmpty) {
     }
 }
 
+TEST_F(PlottedDrawingTest, AnEllipseEdgeRunsBetweenItsTrueAngles) {
+    DecodedSlide slide = plot_file("sector.dxf", window(0, 0, 100, 100));
+    // Half the axes' product times the parameter at 60 degrees, at 100 square pixels a unit.
+    double parameter = std::atan2(std::sin(std::numbers::pi / 3) / 0.5, std::cos(std::numbers::pi / 3));
+    double area = 0;
+    for (const DrawnFill& fill : slide.fills) area += std::abs(signed_area(fill.outline));
+    EXPECT_NEAR(area, 100 * 40 * 20 * parameter / 2, 100 * 40 * 20 * parameter / 2 * 0.005);
+}
+
 TEST_F(PlottedDrawingTest, PatternLinesAreCutAtTheBoundary) {
     DecodedSlide slide = plot_file("pattern.dxf", window(0, 0, 100, 100));
     // The triangle (10,10), (90,10), (50,90) at 10 pixels a unit.
