@@ -831,7 +831,14 @@ void Plotter::hatch(const Hatch& hatch, const Context& context) {
                         major = in_space(edge.major_axis);
                         minor = Point3{-major.y, major.x, 0} * edge.radius;
                     }
+                    // A clockwise edge's angles are stored measured clockwise: as
+                    // counter-clockwise angles its span runs from -end to -start.
                     double start = edge.start_angle * DEGREE, end = edge.end_angle * DEGREE;
+                    if (!edge.counterclockwise) {
+                        std::swap(start, end);
+                        start = -start;
+                        end = -end;
+                    }
                     if (edge.kind == HatchEdgeKind::Ellipse && edge.radius > 0) {
                         // An ellipse edge's angles are true angles: to the parameters of its points.
                         start = std::atan2(std::sin(start) / edge.radius, std::cos(start));
@@ -840,7 +847,7 @@ void Plotter::hatch(const Hatch& hatch, const Context& context) {
                     double sweep = std::fmod(end - start, TAU);
                     if (sweep <= 1e-12) sweep += TAU;
                     if (!edge.counterclockwise) {
-                        // Angles are counter-clockwise either way: walk from the end back.
+                        // Drawn counter-clockwise, then walked from the end back.
                         std::vector<Point3> piece;
                         arc(piece, centre, major, minor, start, sweep, to_world, true);
                         loop.insert(loop.end(), piece.rbegin(), piece.rend());

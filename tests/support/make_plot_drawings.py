@@ -58,6 +58,11 @@ def sector():
     edge = edges.add_ellipse((50, 50), major_axis=(40, 0), ratio=0.5, start_angle=0, end_angle=60)
     end = (50 + 40 * math.cos(edge.end_param), 50 + 20 * math.sin(edge.end_param))
     edges.add_line(end, (50, 50))
+    # The upper half of a disc round (20, 10), its arc going clockwise.
+    half = doc.modelspace().add_hatch(color=3)
+    edges = half.paths.add_edge_path()
+    edges.add_arc((20, 10), 10, 0, 180, ccw=False)
+    edges.add_line((30, 10), (10, 10))
     save(doc, "sector.dxf")
 
 

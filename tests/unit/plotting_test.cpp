@@ -638,8 +638,17 @@ TEST_F(PlottedDrawingTest, AnEllipseEdgeRunsBetweenItsTrueAngles) {
     // Half the axes' product times the parameter at 60 degrees, at 100 square pixels a unit.
     double parameter = std::atan2(std::sin(std::numbers::pi / 3) / 0.5, std::cos(std::numbers::pi / 3));
     double area = 0;
-    for (const DrawnFill& fill : slide.fills) area += std::abs(signed_area(fill.outline));
+    for (const DrawnFill& fill : slide.fills) area += fill.colour == 2 ? std::abs(signed_area(fill.outline)) : 0;
     EXPECT_NEAR(area, 100 * 40 * 20 * parameter / 2, 100 * 40 * 20 * parameter / 2 * 0.005);
+    // A clockwise arc edge keeps to its side: the disc's upper half is filled, not the lower.
+    auto covered = [&](Point2 p) {
+        for (const DrawnFill& fill : slide.fills) {
+            if (fill.colour == 3 && point_in_polygon(p, fill.outline)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(covered({200, 150}));
+    EXPECT_FALSE(covered({200, 50}));
 }
 
 TEST_F(PlottedDrawingTest, PatternLinesAreCutAtTheBoundary) {
