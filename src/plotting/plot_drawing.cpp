@@ -953,14 +953,14 @@ void Plotter::hatch(const Hatch& hatch, const Context& context) {
                     path({at(from), at(to)}, false, to_world, {style.colour});
                     continue;
                 }
-                // The dashes run from the line's origin, shifted along by its family's offset.
-                double shift = (family.offset.x * along.x + family.offset.y * along.y) * k;
-                double t = std::floor((from - shift) / period) * period + shift;
+                // The dashes start at the line's origin (which the offset has already moved along).
+                double t = std::floor(from / period) * period;
                 for (; t < to && !stop_; t += period) {
                     double s = t;
                     for (double dash : family.dashes) {
                         double e = s + std::abs(dash);
-                        if (dash >= 0 && e >= from && s <= to) path({at(std::max(s, from)), at(std::min(e, to))}, false, to_world, {style.colour});
+                        bool shows = dash > 0 ? e > from && s < to : dash == 0 && s >= from && s <= to;
+                        if (shows) path({at(std::max(s, from)), at(std::min(e, to))}, false, to_world, {style.colour});
                         s = e;
                     }
                 }

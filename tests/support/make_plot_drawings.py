@@ -75,6 +75,10 @@ def pattern():
     fine = doc.modelspace().add_hatch(color=4)
     fine.set_pattern_fill("ANSI31", color=4, scale=0.001)
     fine.paths.add_polyline_path([(0, 0), (5, 0), (5, 5), (0, 5)], is_closed=True)
+    # Level dashes of 5 with gaps of 5, lines 10 apart, each line's dashes 5 further along.
+    dashes = doc.modelspace().add_hatch()
+    dashes.set_pattern_fill("STAGGERED", color=1, definition=[[0, (0, 0), (5, 10), [5, -5]]])
+    dashes.paths.add_polyline_path([(0, 15), (100, 15), (100, 35), (0, 35)], is_closed=True)
     save(doc, "pattern.dxf")
 
 

@@ -673,6 +673,16 @@ TEST_F(PlottedDrawingTest, PatternLinesAreCutAtTheBoundary) {
     for (const DrawnLine& line : lines) covered += distance(line.from.x, line.from.y, line.to.x, line.to.y);
     double area = std::abs(signed_area(triangle));
     EXPECT_NEAR(covered, area / (10 * 3.175 * 5), area / (10 * 3.175 * 5) * 0.1);
+    // Dashes start where each line's origin puts them: 10 units along on the line at y 20
+    // (the second line), 15 along on the one at y 30 (the third), and every 10 on.
+    std::vector<DrawnLine> staggered = slide.in_colour(1);
+    ASSERT_FALSE(staggered.empty());
+    for (const DrawnLine& line : staggered) {
+        EXPECT_EQ(line.from.y, line.to.y);
+        int start = std::min(line.from.x, line.to.x), end = std::max(line.from.x, line.to.x);
+        EXPECT_EQ(end - start, 50);
+        EXPECT_EQ(start % 100, line.from.y == 200 ? 0 : 50) << start << " at " << line.from.y;
+    }
     // Finer than a pixel: filled.
     EXPECT_TRUE(slide.in_colour(4).empty());
     double fine = 0;
