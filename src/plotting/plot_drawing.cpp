@@ -949,7 +949,7 @@ void Plotter::hatch(const Hatch& hatch, const Context& context) {
                 auto at = [&](double t) { return origin + along * t; };
                 double period = 0;
                 for (double dash : family.dashes) period += std::abs(dash);
-                if (family.dashes.empty() || !(period > 0) || (to - from) / period > MAX_DASHES / 100) {
+                if (family.dashes.empty() || !(period * stretch * scale_ >= 1) || (to - from) / period > MAX_DASHES / 100) {
                     path({at(from), at(to)}, false, to_world, {style.colour});
                     continue;
                 }
