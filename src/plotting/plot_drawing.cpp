@@ -974,9 +974,15 @@ void Plotter::text(const Text& text, const Context& context, std::string_view ki
     const TextStyle* style = text.style < drawing_.styles.size() ? &drawing_.styles[text.style] : nullptr;
     TextPlacement placement;
     placement.text = text.text;
+    // Left on the baseline stands at the first point; aligned and fit texts run from
+    // the first to the second; every other alignment stands at the second.
     bool aligned = text.has_alignment && (text.horizontal != 0 || text.vertical != 0);
-    Point3 at = aligned && text.horizontal != 3 && text.horizontal != 5 ? text.alignment : text.position;
+    bool between = text.horizontal == 3 || text.horizontal == 5;
+    Point3 at = aligned && !between ? text.alignment : text.position;
     placement.insertion = {at.x, at.y};
+    placement.second = between ? Point2{text.alignment.x, text.alignment.y} : placement.insertion;
+    placement.backwards = (text.generation & 2) != 0;
+    placement.upside_down = (text.generation & 4) != 0;
     placement.height = text.height > 0 ? text.height : (style ? style->height : 0);
     placement.rotation = text.rotation;
     placement.width_factor = text.width_factor;
