@@ -426,6 +426,31 @@ TEST(PlottingTest, RefusalsNameTheDrawingAndWhy) {
     }
 }
 
+TEST(PlottingTest, WhatIsLeftOutIsCountedByKind) {
+    // Texts wait for a stroke font; invisible attributes are not left out but hidden.
+    Drawing drawing = empty_drawing();
+    add_line(drawing, {0, 0, 0}, {10, 10, 0});
+    drawing.skipped = {{"IMAGE", 2}};
+    Text text;
+    text.text = "A";
+    text.height = 2.5;
+    drawing.store.texts = {text};
+    Block empty_block;
+    empty_block.name = "B";
+    drawing.blocks = {empty_block};
+    Insert insert;
+    Text hidden = text;
+    hidden.attribute_flags = 1;
+    insert.attributes = {text, hidden, text};
+    drawing.store.inserts = {insert};
+    drawing.entities.push_back({EntityKind::Text, 0});
+    drawing.entities.push_back({EntityKind::Insert, 0});
+    PlotRequest request;
+    Result<PlottedSlide> slide = plot_drawing(drawing, request);
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(skipped_summary(slide->skipped), "2 IMAGE, 1 TEXT, 2 ATTRIB");
+}
+
 TEST(PlottingTest, TrueColoursGoToTheNearestIndexColour) {
     struct Case {
         std::uint32_t rgb;
