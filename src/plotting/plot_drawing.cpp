@@ -32,9 +32,10 @@ constexpr int MAX_BLOCK_DEPTH = 64;
 constexpr std::int16_t POLYLINE_LINETYPE_RUNS_ON = 128;  // else the pattern starts again at each vertex
 constexpr double MAX_PATTERN_LINES = 20000;  // of one family of hatch lines
 constexpr double MAX_DASHES = 1e6;           // of one linetype along one entity
-// Outlines of more vertices than this are filled as trapezoids: clipping ears
-// takes time that grows with the square of the vertices.
-constexpr std::size_t MAX_EAR_CLIPPED = 1000;
+// Outlines of more vertices or holes than these are filled as trapezoids:
+// clipping ears and bridging holes take time that grows faster than the vertices.
+constexpr std::size_t MAX_EAR_CLIPPED = 500;
+constexpr std::size_t MAX_BRIDGED_HOLES = 16;
 
 Point3 operator+(Point3 a, Point3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Point3 operator-(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -398,7 +399,7 @@ void Plotter::fill(const std::vector<Polygon>& loops, std::uint8_t colour) {
         return;
     }
     std::vector<Polygon> pieces;
-    if (corners > MAX_EAR_CLIPPED) {
+    if (corners > MAX_EAR_CLIPPED || loops.size() > MAX_BRIDGED_HOLES + 1) {
         pieces = trapezoids(loops);
     } else {
         Polygon outline = loops.size() > 1 ? bridge_holes(loops[0], {loops.begin() + 1, loops.end()}) : loops[0];

@@ -30,8 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SlideRead read;
     std::size_t records = 0;
     while ((read = read_slide_record(decoded, record)) == SlideRead::Record) {
-        if (record.kind != RecordKind::Colour && record.kind != RecordKind::SolidFill &&
-            (record.from.x < 0 || record.from.x > 319 || record.to.y < 0 || record.to.y > 199)) {
+        auto off_screen = [](SlidePoint p) { return p.x < 0 || p.x > 319 || p.y < 0 || p.y > 199; };
+        if (record.kind == RecordKind::SolidFill) {
+            for (int i = 0; i < record.vertex_count; ++i) {
+                if (off_screen(record.vertices[i])) __builtin_trap();
+            }
+        } else if (record.kind != RecordKind::Colour && (off_screen(record.from) || off_screen(record.to))) {
             __builtin_trap();
         }
         ++records;
