@@ -22,8 +22,9 @@ namespace {
 constexpr double TAU = 2 * std::numbers::pi;
 constexpr double DEGREE = std::numbers::pi / 180;
 constexpr int MIN_SCREEN = 2, MAX_SCREEN = 32767;
-// Fill pieces are cut to six vertices: the screen's four edges can add four.
-constexpr std::size_t PIECE_VERTICES = MAX_FILL_VERTICES - 4;
+// Fill pieces are cut to five vertices: the screen's four edges can add four,
+// and the fill's end record takes the tenth place.
+constexpr std::size_t PIECE_VERTICES = MAX_FILL_VERTICES - 5;
 // Chords of a whole turn when measuring the extents (0.12% of the radius at
 // worst, well inside the margin) and at most when drawing.
 constexpr int MEASURE_CHORDS = 64;
@@ -442,7 +443,13 @@ void Plotter::fill(const std::vector<Polygon>& loops, std::uint8_t colour) {
         while (count > 1 && vertices[0] == vertices[count - 1]) --count;
         if (count == 0) continue;
         writer_->colour(colour);
-        writer_->fill({vertices, count});
+        if (count < 3) {
+            // Worn down to a point or a line on this screen: drawn as one, since
+            // readers refuse fills of fewer than three vertices.
+            writer_->vector(vertices[0], vertices[count - 1]);
+        } else {
+            writer_->fill({vertices, count});
+        }
     }
 }
 

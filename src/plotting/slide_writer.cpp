@@ -73,6 +73,10 @@ void SlideWriter::vector(SlidePoint from, SlidePoint to) {
     last_ = to;
 }
 
+// As CAD programs write fills today, which every reader of slides knows: the
+// start record counts the end record too and has y -2; the end record is the
+// last vertex with its y negated. The vertices are turned round so that the last
+// stands above y 0 where one does, so that its negated y is below 0.
 void SlideWriter::fill(std::span<const SlidePoint> vertices) {
     ++records_;
     auto record = [this](int x, int y) {
@@ -80,9 +84,16 @@ void SlideWriter::fill(std::span<const SlidePoint> vertices) {
         word(x);
         word(y);
     };
-    record(static_cast<int>(vertices.size()), 0);
-    for (SlidePoint vertex : vertices) record(vertex.x, vertex.y);
-    record(0, -1);
+    const std::size_t count = vertices.size();
+    std::size_t last = count - 1;
+    while (last > 0 && vertices[last].y == 0) --last;
+    if (vertices[last].y == 0) last = count - 1;
+    record(static_cast<int>(count + 1), -2);
+    for (std::size_t i = 1; i <= count; ++i) {
+        SlidePoint vertex = vertices[(last + i) % count];
+        record(vertex.x, vertex.y);
+    }
+    record(vertices[last].x, -vertices[last].y);
 }
 
 std::vector<std::uint8_t> SlideWriter::finish() {

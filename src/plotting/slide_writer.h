@@ -17,7 +17,7 @@ class SlideWriter {
 
     void colour(std::uint8_t colour);
     void vector(SlidePoint from, SlidePoint to);
-    // 1 to MAX_FILL_VERTICES vertices, none below y 0.
+    // 1 to MAX_FILL_VERTICES - 1 vertices, none below y 0 (the end record takes the last place).
     void fill(std::span<const SlidePoint> vertices);
     // Ends the slide and gives its bytes.
     std::vector<std::uint8_t> finish();

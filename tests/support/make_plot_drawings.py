@@ -21,6 +21,7 @@ def circle():
     doc = ezdxf.new("R2018")
     doc.modelspace().add_circle((50, 50), 40, dxfattribs={"color": 1})
     doc.modelspace().add_circle((10, 10), 0.05, dxfattribs={"color": 2})  # a tenth of a pixel across
+    doc.modelspace().add_solid([(90, 10), (90.01, 10), (90, 10.01)], dxfattribs={"color": 3})  # a dot
     save(doc, "circle.dxf")
 
 

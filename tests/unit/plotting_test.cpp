@@ -802,6 +802,33 @@ TEST_F(PlottedDrawingTest, ABlockThatInsertsItselfIsRefused) {
     EXPECT_EQ(error_line(slide.error()), "Error: self_insert.dxf: block LOOP inserts itself.");
 }
 
+TEST_F(PlottedDrawingTest, OtherReadersOfSlidesReadEverySlideMadeHere) {
+    if (!test::have_program("sldtoppm")) GTEST_SKIP() << "sldtoppm (netpbm) is not installed";
+    std::vector<fs::path> drawings;
+    for (const auto& entry : fs::directory_iterator(made_->path)) drawings.push_back(entry.path());
+    std::error_code ignored;
+    if (fs::is_directory(NAVORA_DRAWING_SAMPLES_DIR, ignored)) {
+        for (const auto& entry : fs::directory_iterator(NAVORA_DRAWING_SAMPLES_DIR)) {
+            if (lower_ascii(entry.path().extension().string()) == ".dxf") drawings.push_back(entry.path());
+        }
+    }
+    test::ScratchDir slides;
+    for (const fs::path& path : drawings) {
+        if (path.extension() != ".dxf" || path.stem() == "self_insert") continue;
+        Result<Drawing> drawing = read_drawing(path.string());
+        ASSERT_TRUE(drawing) << error_line(drawing.error());
+        PlotRequest request;
+        request.name = path.filename().string();
+        Result<PlottedSlide> slide = plot_drawing(*drawing, request);
+        ASSERT_TRUE(slide) << error_line(slide.error());
+        for (const DrawnFill& fill : decode(slide->bytes).fills) EXPECT_GE(fill.outline.size(), 3u) << path;
+        fs::path file = slides / (path.stem().string() + ".sld");
+        test::write_file(file, slide->bytes);
+        std::string errors = test::output_of("sldtoppm '" + file.string() + "' 2>&1 >/dev/null; echo status $?");
+        EXPECT_EQ(errors, "status 0\n") << path;
+    }
+}
+
 TEST(PlottingSamplesTest, RealDrawingsOfOtherProgramsPlot) {
     fs::path dir = NAVORA_DRAWING_SAMPLES_DIR;
     std::error_code ignored;
