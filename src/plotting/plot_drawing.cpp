@@ -201,6 +201,8 @@ class Plotter {
 
     // ---- the world to the screen ----
     void segment(Point2 from, Point2 to, std::uint8_t colour);
+    // Lines from point to point in world units; a single point is a dot.
+    void chain(const Polygon& plan, std::uint8_t colour);
     void extend(Point2 p) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
         low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y)};
@@ -334,9 +336,12 @@ void Plotter::path(const std::vector<Point3>& points, bool closed, const Affine&
     }
     if (style.dashes) return dashed(points, to_world, style);
     if (!count_work(points.size())) return;
-    Polygon plan = to_plan(points, to_world);
-    if (plan.size() == 1) return segment(plan[0], plan[0], style.colour);
-    for (std::size_t i = 1; i < plan.size(); ++i) segment(plan[i - 1], plan[i], style.colour);
+    chain(to_plan(points, to_world), style.colour);
+}
+
+void Plotter::chain(const Polygon& plan, std::uint8_t colour) {
+    if (plan.size() == 1) return segment(plan[0], plan[0], colour);
+    for (std::size_t i = 1; i < plan.size(); ++i) segment(plan[i - 1], plan[i], colour);
 }
 
 // Dashes, gaps and dots along a path, the pattern starting afresh at its first
@@ -357,11 +362,7 @@ void Plotter::dashed(const std::vector<Point3>& points, const Affine& to_world, 
     std::vector<Point3> piece;
     auto flush = [&] {
         piece.erase(std::unique(piece.begin(), piece.end()), piece.end());
-        if (!piece.empty()) {
-            Polygon plan = to_plan(piece, to_world);
-            if (plan.size() == 1) segment(plan[0], plan[0], style.colour);
-            for (std::size_t i = 1; i < plan.size(); ++i) segment(plan[i - 1], plan[i], style.colour);
-        }
+        if (!piece.empty()) chain(to_plan(piece, to_world), style.colour);
         piece.clear();
     };
     auto next_element = [&] {
