@@ -1,3 +1,10 @@
+// How a drawing becomes a slide. Model space is walked twice: once to measure
+// what it draws (for the extents view), once to draw. Each entity is turned into
+// points in its own coordinates (curves already divided for this screen), which
+// a transform takes to the world (its object coordinate system, then the blocks
+// it is inserted through); the plan view drops z. Lines are then cut at the
+// screen's edge, fills split into pieces a fill record holds and cut likewise.
+// Every step counts its work, so that no drawing runs on without end.
 #include "plotting/plot_drawing.h"
 
 #include <fnmatch.h>
