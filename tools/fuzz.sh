@@ -26,17 +26,20 @@ for source in "${harnesses[@]}"; do
         printer_fuzz) seeds=(build/NAVORA.PDL) ;;
         help_fuzz) seeds=(build/NAVORA.HLP data/*.hlp data/*.HLP) ;;
         slide_text_fuzz) seeds=(build/samples/*.SLD tests/fuzz/seeds/*.txt) ;;
-        drawing_fuzz) seeds=(../shared/samples-dxf/*.dxf) ;;
+        drawing_fuzz | plotting_fuzz) seeds=(../shared/samples-dxf/*.dxf) ;;
         *) seeds=() ;;
     esac
     for seed in "${seeds[@]}"; do
         [ -f "$seed" ] && cp "$seed" "$corpus/" 2>/dev/null || true
     done
     # Drawings of every entity kind, small enough to be mutated whole.
-    if [ "$name" = drawing_fuzz ]; then
+    if [ "$name" = drawing_fuzz ] || [ "$name" = plotting_fuzz ]; then
         for python in python3 /usr/bin/python3; do
             if "$python" -c 'import ezdxf' 2>/dev/null; then
                 "$python" tests/support/make_drawings.py "$corpus" >/dev/null 2>&1 || true
+                if [ "$name" = plotting_fuzz ]; then
+                    "$python" tests/support/make_plot_drawings.py "$corpus" >/dev/null 2>&1 || true
+                fi
                 break
             fi
         done

@@ -166,7 +166,10 @@ enum class HatchEdgeKind : std::uint8_t { Line = 1, Arc = 2, Ellipse = 3, Spline
 
 struct HatchEdge {
     HatchEdgeKind kind = HatchEdgeKind::Line;
-    bool counterclockwise = true;  // an arc's way round; its angles are counter-clockwise either way
+    // An arc's or ellipse's way round. The angles are as the file stores them:
+    // measured clockwise for a clockwise edge, and an ellipse's are true angles,
+    // not its parameters.
+    bool counterclockwise = true;
     Point2 start, end;          // a line
     Point2 centre, major_axis;  // an arc; an ellipse (its major axis's end, from the centre)
     double radius = 0;          // an arc's radius, an ellipse's minor ÷ major

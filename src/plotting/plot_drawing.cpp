@@ -1180,7 +1180,7 @@ std::optional<Failure> Plotter::choose_view() {
         }
         case PlotViewKind::Named: {
             auto found = std::find_if(drawing_.views.begin(), drawing_.views.end(),
-                                      [&](const View& v) { return upper_ascii(v.name) == upper_ascii(view.name); });
+                                      [&](const NamedView& v) { return upper_ascii(v.name) == upper_ascii(view.name); });
             if (found == drawing_.views.end()) return refuse("no view named " + view.name);
             low = {found->centre.x - found->width / 2, found->centre.y - found->height / 2};
             high = {found->centre.x + found->width / 2, found->centre.y + found->height / 2};
