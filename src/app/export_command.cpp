@@ -143,12 +143,15 @@ class ExportConsole final : public Interaction {
     // Never asked: --force decides.
     bool confirm_overwrite(const std::string&) override { return false; }
 
-    void report(const Failure& failure) override {
-        if (line_used_) console_write("\r\x1b[K");
-        console_write_error(error_line(failure) + "\n");
-    }
+    void report(const Failure& failure) override { write_error_line(error_line(failure)); }
+    void warning(std::string_view text) override { write_error_line("Warning: " + std::string(text)); }
 
    private:
+    void write_error_line(const std::string& line) {
+        if (line_used_) console_write("\r\x1b[K");
+        console_write_error(line + "\n");
+    }
+
     bool show_progress_;
     bool line_used_ = false;  // the progress has stood on the current line
 };

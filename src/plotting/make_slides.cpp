@@ -1,7 +1,9 @@
 #include "plotting/make_slides.h"
 
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "core/errors.h"
@@ -34,17 +36,17 @@ std::string upper_extension(const std::string& path) { return upper_ascii(path.s
 
 Result<std::string> read_whole(const std::string& path) {
     FilePtr file = dos_open_read(path);
-    if (!file) return fail(CANT_OPEN_SLIDE, path);
+    if (!file) return fail(CANT_READ_SLIDE_TEXT, path + ": " + std::strerror(errno));
     std::string text;
     char block[65536];
     while (std::size_t got = std::fread(block, 1, sizeof block, file.get())) text.append(block, got);
-    if (std::ferror(file.get())) return fail(CANT_OPEN_SLIDE, path);
+    if (std::ferror(file.get())) return fail(CANT_READ_SLIDE_TEXT, path + ": " + std::strerror(errno));
     return text;
 }
 
 Result<std::vector<std::uint8_t>> plot_file(const std::string& path, const MakeRequest& request, Interaction& ui) {
     FilePtr file = dos_open_read(path);
-    if (!file) return fail(CANT_OPEN_SLIDE, path);
+    if (!file) return fail(CANT_READ_DRAWING, path + ": " + std::strerror(errno));
     Result<Drawing> drawing = read_drawing(file.get(), path);
     if (!drawing) return drawing.error();
     PlotRequest plot = request.plot;
@@ -52,7 +54,7 @@ Result<std::vector<std::uint8_t>> plot_file(const std::string& path, const MakeR
     Result<PlottedSlide> plotted = plot_drawing(*drawing, plot);
     if (!plotted) return plotted.error();
     if (std::string skipped = skipped_summary(plotted->skipped); !skipped.empty()) {
-        ui.report(worded("Warning: " + path + ": not drawn: " + skipped));
+        ui.warning(path + ": not drawn: " + skipped);
     }
     return std::move(plotted->bytes);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,14 @@ class MakeSlidesTest : public ::testing::Test {
         options.cwd = dir.path;
         return run_navora(args, options);
     }
-    // A drawing of a circle and a line in colour `colour`, written by ezdxf.
-    void drawing(const std::string& name, int colour = 1) {
+    // A drawing of a circle and a line in colour `colour`, and whatever
+    // `more` adds to the model space `m`, written by ezdxf.
+    void drawing(const std::string& name, int colour = 1, const std::string& more = "") {
         std::string python = python_with_ezdxf();
         if (python.empty()) GTEST_SKIP() << "ezdxf is not installed";
         std::string script = "import ezdxf; d = ezdxf.new('R2010'); m = d.modelspace(); "
                              "m.add_circle((50, 50), 40, dxfattribs={'color': " + std::to_string(colour) + "}); "
-                             "m.add_line((0, 0), (100, 20)); d.saveas('" + (dir / name).string() + "')";
+                             "m.add_line((0, 0), (100, 20)); " + more + "d.saveas('" + (dir / name).string() + "')";
         ASSERT_EQ(std::system((python + " -c \"" + script + "\"").c_str()), 0);
     }
     std::string text_of(const std::string& slide) {
@@ -77,6 +79,25 @@ TEST_F(MakeSlidesTest, SampleSlidesComeBackFromTheirTextByteForByte) {
     for (const fs::path& sample : samples) {
         EXPECT_EQ(read_file(dir / "S" / (sample.stem().string() + ".SLD")), read_file(sample)) << sample;
     }
+
+    // A library gives a text per entry, named as its pictures are, and each
+    // text gives back the entry's own slide.
+    for (const fs::path& library : sample_files(".slb")) {
+        fs::remove_all(dir / "T");
+        fs::remove_all(dir / "S");
+        fs::create_directory(dir / "T");
+        fs::create_directory(dir / "S");
+        ASSERT_EQ(navora({"--to", "txt", "--output", "T", library.string()}).status, 0) << library;
+        ASSERT_EQ(navora({"--to", "sld", "--output", "S", library.string()}).status, 0) << library;
+        std::vector<std::string> texts = {"--to", "sld", "--force", "--output", "S"};
+        for (const auto& text : fs::directory_iterator(dir / "T")) texts.push_back("T/" + text.path().filename().string());
+        ASSERT_GT(texts.size(), 5u) << library;
+        std::map<fs::path, std::vector<std::uint8_t>> entries;
+        for (const auto& slide : fs::directory_iterator(dir / "S")) entries[slide.path()] = read_file(slide.path());
+        ASSERT_EQ(entries.size(), texts.size() - 5) << library;
+        ASSERT_EQ(navora(texts).status, 0) << library;
+        for (const auto& [path, bytes] : entries) EXPECT_EQ(read_file(path), bytes) << path;
+    }
 }
 
 TEST_F(MakeSlidesTest, ALibraryOfDrawingsAndASlideListsItsEntries) {
@@ -104,13 +125,17 @@ TEST_F(MakeSlidesTest, RefusalsNameTheInputAndWriteNothingOfIt) {
     if (IsSkipped()) return;
     drawing("LONGNAME1.dxf");
     drawing("LONGNAME2.dxf");
+    drawing("MESHY.dxf", 2, "m.add_mesh(); m.add_mesh(); ");
     write_text(dir / "BAD.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n");
     ASSERT_EQ(navora({"--to", "sld", "--output", "LIB.SLB", "GOOD.dxf"}).status, 0);  // a library that is no library
 
-    RunResult r = navora({"--to", "sld", "BAD.dxf", "GOOD.dxf"});
+    RunResult r = navora({"--to", "sld", "BAD.dxf", "GOOD.dxf", "MISSING.dxf", "MESHY.dxf"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Can't read drawing: BAD.dxf: line "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error: Can't read drawing: BAD.dxf: line "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error: Can't read drawing: MISSING.dxf: No such file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\nWarning: MESHY.dxf: not drawn: 2 MESH\n"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(dir / "GOOD.SLD"));
+    EXPECT_TRUE(fs::exists(dir / "MESHY.SLD"));
     EXPECT_FALSE(fs::exists(dir / "BAD.SLD"));
 
     struct Case {
