@@ -88,13 +88,7 @@ bool take_option(LongOptionId id, const std::string& value, ExportCommand& comma
             command.output = value;
             break;
         case LongOptionId::Size:
-            // Checked against the format's own limits once the format is known.
-            if (!parse_size(value, 1, LARGEST_SCREEN, command.width, command.height)) {
-                error = "Invalid size (WxH, each 1 to " + std::to_string(LARGEST_EXPORT_SIZE) + "): " + value;
-            }
-            command.make.size_given = true;
-            command.make.plot.width = command.width;
-            command.make.plot.height = command.height;
+            command.make.size_given = true;  // read in the limits of the format, once it is known
             break;
         case LongOptionId::Background: {
             std::string colour = upper_ascii(value);
@@ -163,9 +157,10 @@ void on_export_break() {
 }
 
 // The options of pictures, refused for slides (those of drawings are only
-// unused by pictures), and the size in the limits of the format; false with
-// the error's text.
-bool check_for_format(const ExportCommand& command, const std::vector<LongOptionId>& given, std::string& error) {
+// unused by pictures), and the size read in the limits of the format; false
+// with the error's text.
+bool check_for_format(ExportCommand& command, const std::vector<LongOptionId>& given, const std::string& size,
+                      std::string& error) {
     using enum LongOptionId;
     for (LongOptionId id : given) {
         if (command.making && (id == Background || id == Stretch || id == Sheet)) {
@@ -177,11 +172,13 @@ bool check_for_format(const ExportCommand& command, const std::vector<LongOption
     }
     int smallest = command.making ? SMALLEST_SCREEN : 1;
     int largest = command.making ? LARGEST_SCREEN : LARGEST_EXPORT_SIZE;
-    if (command.make.size_given && (std::min(command.width, command.height) < smallest ||
-                                    std::max(command.width, command.height) > largest)) {
-        error = "Invalid size (WxH, each " + std::to_string(smallest) + " to " + std::to_string(largest) +
-                "): " + std::to_string(command.width) + "x" + std::to_string(command.height);
-        return false;
+    if (command.make.size_given) {
+        if (!parse_size(size, smallest, largest, command.width, command.height)) {
+            error = "Invalid size (WxH, each " + std::to_string(smallest) + " to " + std::to_string(largest) + "): " + size;
+            return false;
+        }
+        command.make.plot.width = command.width;
+        command.make.plot.height = command.height;
     }
     if (command.making && command.make.form == MadeForm::Library && command.output.empty()) {
         error = "Option --output needs the library's file with --to slb";
@@ -195,6 +192,7 @@ bool check_for_format(const ExportCommand& command, const std::vector<LongOption
 bool parse_export_command(const std::vector<std::string>& args, ExportCommand& command, std::string& error) {
     command = ExportCommand{};
     std::vector<LongOptionId> given;
+    std::string size;
     bool format_given = false;
     bool only_inputs = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -233,6 +231,7 @@ bool parse_export_command(const std::vector<std::string>& args, ExportCommand& c
         }
         if (!take_option(option->id, value, command, error)) return false;
         given.push_back(option->id);
+        if (option->id == LongOptionId::Size) size = value;
         format_given |= option->id == LongOptionId::To;
     }
     if (!format_given) {
@@ -243,7 +242,7 @@ bool parse_export_command(const std::vector<std::string>& args, ExportCommand& c
         error = "No slide or library to export";
         return false;
     }
-    if (!check_for_format(command, given, error)) return false;
+    if (!check_for_format(command, given, size, error)) return false;
     command.make.output = command.output;
     command.make.force = command.force;
     command.make.inputs = command.inputs;

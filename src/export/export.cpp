@@ -315,6 +315,9 @@ bool open_output(Run& run, const std::string& file_name, Output& out) {
     out.document = run.functions->open(run.request.format, write_to_file, out.temp.file.get());
     if (!out.document) {
         discard_new_file(out.temp);
+        // No file was left under the name: a later output may take it as new.
+        std::string key = upper_ascii(out.shown.substr(run.place.dos_dir.size()));
+        if (::access((run.place.host_dir + run.place.names[key]).c_str(), F_OK) != 0) run.place.names.erase(key);
         run.ui.report(fail(CANT_WRITE_FILE, out.shown + " (no picture could be started)"));
         return false;
     }
