@@ -131,13 +131,24 @@ const LongOptionRow* export_option_named(std::string_view name) {
 }
 
 std::string export_usage_text() {
+    // Lines of at most 80 columns, the continuations under the first option.
+    constexpr std::size_t WIDTH = 80;
+    const std::string indent = "\n             ";
     std::string text = "Usage: navora";
-    std::string flags = "\n             ";
+    std::string flags = indent;
+    std::size_t text_column = text.size(), flags_column = indent.size() - 1;
     for (const LongOptionRow& row : LONG_OPTIONS) {
         if (!row.exports) continue;
         const bool required = row.id == To;
         std::string item = required ? written(row) : "[" + written(row) + "]";
-        (row.value ? text : flags) += " " + item;
+        std::string& line = row.value ? text : flags;
+        std::size_t& column = row.value ? text_column : flags_column;
+        if (column + 1 + item.size() > WIDTH) {
+            line += indent;
+            column = indent.size() - 1;
+        }
+        line += " " + item;
+        column += 1 + item.size();
     }
     return text + flags +
            " INPUT...\nINPUT is a slide file, a library (every entry) or LIBRARY(ENTRY);\n"
