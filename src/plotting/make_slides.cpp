@@ -64,28 +64,21 @@ bool make_input(const std::string& argument, const MakeRequest& request, std::ve
                 Interaction& ui) {
     std::string extension = upper_extension(argument);
     std::string name = whole_base_name(host_path(argument));
+    // A slide or a text gives its slide as it stands.
+    if (extension != ".DXF" && (request.size_given || request.view_given)) {
+        ui.report(worded("--size and --view are for drawings; a slide is taken as it is: " + argument));
+        return false;
+    }
     Result<std::vector<std::uint8_t>> bytes = fail(WORDED_FAILURE, "");
     if (extension == ".DXF") {
         bytes = plot_file(argument, request, ui);
     } else if (extension == ".TXT") {
-        // A text gives its slide as it stands: --size and --view are for drawings.
-        if (request.size_given || request.view_given) {
-            ui.report(worded("--size and --view are for drawings, not slide text: " + argument));
-            return false;
-        }
         Result<std::string> text = read_whole(argument);
         bytes = text ? slide_from_text(*text, argument) : Result<std::vector<std::uint8_t>>(text.error());
     } else {
-        bool any_refused = false;
-        bool read = read_input_slides(argument, ui, [&](const InputSlide& slide) {
-            if (request.size_given || request.view_given) {
-                ui.report(worded("--size and --view are for drawings; a slide is taken as it is: " + slide.title));
-                any_refused = true;
-                return;
-            }
+        return read_input_slides(argument, ui, [&](const InputSlide& slide) {
             made.push_back({slide.title, slide.name, slide.label, slide.bytes});
         });
-        return read && !any_refused;
     }
     if (!bytes) {
         ui.report(bytes.error());
