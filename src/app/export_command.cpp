@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/option_table.h"
 #include "core/interaction.h"
 #include "export/export.h"
@@ -15,16 +18,54 @@ namespace {
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// "WxH", each side from 1 to the largest picture.
-bool parse_size(const std::string& text, int& width, int& height) {
+// The sides of a picture, and of a slide's screen.
+constexpr int SMALLEST_SCREEN = 2, LARGEST_SCREEN = 32767;
+
+// "WxH", each side from `smallest` to `largest`.
+bool parse_size(const std::string& text, int smallest, int largest, int& width, int& height) {
     std::size_t x = text.find_first_of("xX");
     if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
-    auto number = [](const std::string& digits, int& value) {
+    auto number = [&](const std::string& digits, int& value) {
         if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
         value = std::stoi(digits);
-        return value >= 1 && value <= LARGEST_EXPORT_SIZE;
+        return value >= smallest && value <= largest;
     };
     return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
+
+// "extents", "active", "X0,Y0,X1,Y1" in drawing units, or a view's name.
+bool parse_view(const std::string& text, PlotView& view) {
+    std::string word = upper_ascii(text);
+    if (text.empty()) return false;
+    if (word == "EXTENTS") {
+        view.kind = PlotViewKind::Extents;
+    } else if (word == "ACTIVE") {
+        view.kind = PlotViewKind::Active;
+    } else if (double x0, y0, x1, y1; text.find(',') != std::string::npos) {
+        char end = 0;
+        if (std::sscanf(text.c_str(), "%lf,%lf,%lf,%lf%c", &x0, &y0, &x1, &y1, &end) != 4) return false;
+        view.kind = PlotViewKind::Window;
+        view.corner = {x0, y0};
+        view.other = {x1, y1};
+    } else {
+        view.kind = PlotViewKind::Named;
+        view.name = text;
+    }
+    return true;
+}
+
+// The patterns of "A*,WALLS", none empty.
+bool parse_layers(const std::string& text, std::vector<std::string>& patterns) {
+    patterns.clear();
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1) {
+        patterns.push_back(text.substr(start, comma - start));
+    }
+    patterns.push_back(text.substr(start));
+    for (const std::string& pattern : patterns) {
+        if (pattern.empty()) return false;
+    }
+    return true;
 }
 
 // Takes the value of one option into the command; false with the error's text.
@@ -35,7 +76,11 @@ bool take_option(LongOptionId id, const std::string& value, ExportCommand& comma
             if (format == "PNG") command.format = NAVORA_EXPORT_PNG;
             else if (format == "SVG") command.format = NAVORA_EXPORT_SVG;
             else if (format == "PDF") command.format = NAVORA_EXPORT_PDF;
-            else error = "Unknown picture format (png, svg or pdf): " + value;
+            else if (format == "SLD") command.make.form = MadeForm::Slide;
+            else if (format == "SLB") command.make.form = MadeForm::Library;
+            else if (format == "TXT") command.make.form = MadeForm::Text;
+            else error = "Unknown format (png, svg, pdf, sld, slb or txt): " + value;
+            command.making = format == "SLD" || format == "SLB" || format == "TXT";
             break;
         }
         case LongOptionId::Output:
@@ -43,9 +88,7 @@ bool take_option(LongOptionId id, const std::string& value, ExportCommand& comma
             command.output = value;
             break;
         case LongOptionId::Size:
-            if (!parse_size(value, command.width, command.height)) {
-                error = "Invalid size (WxH, each 1 to " + std::to_string(LARGEST_EXPORT_SIZE) + "): " + value;
-            }
+            command.make.size_given = true;  // read in the limits of the format, once it is known
             break;
         case LongOptionId::Background: {
             std::string colour = upper_ascii(value);
@@ -57,6 +100,14 @@ bool take_option(LongOptionId id, const std::string& value, ExportCommand& comma
         }
         case LongOptionId::Stretch: command.stretch = true; break;
         case LongOptionId::Sheet: command.sheet = true; break;
+        case LongOptionId::View:
+            if (!parse_view(value, command.make.plot.view)) error = "Invalid view (extents, active, NAME or X0,Y0,X1,Y1): " + value;
+            command.make.view_given = true;
+            break;
+        case LongOptionId::Layers:
+            if (!parse_layers(value, command.make.plot.layers)) error = "Invalid layer patterns: " + value;
+            break;
+        case LongOptionId::LongNames: command.make.long_names = true; break;
         case LongOptionId::Force: command.force = true; break;
         case LongOptionId::Quiet: command.quiet = true; break;
         case LongOptionId::Help:
@@ -86,12 +137,15 @@ class ExportConsole final : public Interaction {
     // Never asked: --force decides.
     bool confirm_overwrite(const std::string&) override { return false; }
 
-    void report(const Failure& failure) override {
-        if (line_used_) console_write("\r\x1b[K");
-        console_write_error(error_line(failure) + "\n");
-    }
+    void report(const Failure& failure) override { write_error_line(error_line(failure)); }
+    void warning(std::string_view text) override { write_error_line("Warning: " + std::string(text)); }
 
    private:
+    void write_error_line(const std::string& line) {
+        if (line_used_) console_write("\r\x1b[K");
+        console_write_error(line + "\n");
+    }
+
     bool show_progress_;
     bool line_used_ = false;  // the progress has stood on the current line
 };
@@ -102,10 +156,43 @@ void on_export_break() {
     ::_exit(130);
 }
 
+// The options of pictures, refused for slides (those of drawings are only
+// unused by pictures), and the size read in the limits of the format; false
+// with the error's text.
+bool check_for_format(ExportCommand& command, const std::vector<LongOptionId>& given, const std::string& size,
+                      std::string& error) {
+    using enum LongOptionId;
+    for (LongOptionId id : given) {
+        if (command.making && (id == Background || id == Stretch || id == Sheet)) {
+            for (const LongOptionRow& row : long_option_rows()) {
+                if (row.id == id) error = std::string("Option ") + row.name + " is not for this format";
+            }
+            return false;
+        }
+    }
+    int smallest = command.making ? SMALLEST_SCREEN : 1;
+    int largest = command.making ? LARGEST_SCREEN : LARGEST_EXPORT_SIZE;
+    if (command.make.size_given) {
+        if (!parse_size(size, smallest, largest, command.width, command.height)) {
+            error = "Invalid size (WxH, each " + std::to_string(smallest) + " to " + std::to_string(largest) + "): " + size;
+            return false;
+        }
+        command.make.plot.width = command.width;
+        command.make.plot.height = command.height;
+    }
+    if (command.making && command.make.form == MadeForm::Library && command.output.empty()) {
+        error = "Option --output needs the library's file with --to slb";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parse_export_command(const std::vector<std::string>& args, ExportCommand& command, std::string& error) {
     command = ExportCommand{};
+    std::vector<LongOptionId> given;
+    std::string size;
     bool format_given = false;
     bool only_inputs = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -143,6 +230,8 @@ bool parse_export_command(const std::vector<std::string>& args, ExportCommand& c
             value = args[++i];
         }
         if (!take_option(option->id, value, command, error)) return false;
+        given.push_back(option->id);
+        if (option->id == LongOptionId::Size) size = value;
         format_given |= option->id == LongOptionId::To;
     }
     if (!format_given) {
@@ -153,6 +242,10 @@ bool parse_export_command(const std::vector<std::string>& args, ExportCommand& c
         error = "No slide or library to export";
         return false;
     }
+    if (!check_for_format(command, given, size, error)) return false;
+    command.make.output = command.output;
+    command.make.force = command.force;
+    command.make.inputs = command.inputs;
     return true;
 }
 
@@ -166,6 +259,11 @@ int export_main(const std::vector<std::string>& args) {
     }
     install_break_handler(on_export_break);
     ExportConsole console(!options.quiet && stdout_is_terminal());
+    if (options.making) {
+        Result<MadeSlides> made = make_slides(options.make, console);
+        if (!made) console.report(made.error());
+        return !made || made->some_failed ? 1 : 0;
+    }
     Result<ExportDone> done = export_slides(options, console);
     if (!done) {
         console.report(done.error());

@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "export/export.h"
+#include "plotting/make_slides.h"
 
 namespace navora {
 
-// The export command's request, and whether progress is left unshown.
+// The export command's request, and whether progress is left unshown. With
+// --to sld, slb or txt it makes slides instead: `making` is set and `make`
+// holds the request (its inputs, output and force are the export's).
 struct ExportCommand : ExportRequest {
     bool quiet = false;
+    bool making = false;
+    MakeRequest make;
 };
 
 // Reads the arguments (after argv[0], as typed) into a command; on a mistake

@@ -44,17 +44,23 @@ using enum LongOptionId;
 constexpr LongOptionRow LONG_OPTIONS[] = {
     {Help, "--help", nullptr, "this text", false},
     {Version, "--version", nullptr, "the name and version", false},
-    {To, "--to", "png|svg|pdf",
-     "export slides, library entries (LIB(ENTRY)) and whole\nlibraries as pictures or documents:\n"
+    {To, "--to", "png|svg|pdf|sld|slb|txt",
+     "\nexport slides, library entries (LIB(ENTRY)) and whole\nlibraries as pictures or documents, or make slides,\n"
+     "one library or slide text from them and from drawings\n(.dxf) and slide text (.txt):\n"
      "navora --to FORMAT [options] INPUT...",
      true},
     {Output, "--output", "PATH",
      "export into the directory PATH, or into the file PATH\nwhen there is one output (default: the current directory)",
      true},
-    {Size, "--size", "WxH", "picture size (default: the slide's own size)", true},
+    {Size, "--size", "WxH",
+     "picture size (default: the slide's own size); the screen\nof slides made from drawings (default 1024x768)", true},
     {Background, "--background", "black|white|none", "\nthe colour behind the drawing", true},
     {Stretch, "--stretch", nullptr, "fill the size in both directions, as the screen does", true},
     {Sheet, "--sheet", nullptr, "one contact sheet of all inputs", true},
+    {View, "--view", "extents|active|NAME|X0,Y0,X1,Y1",
+     "\nwhat of a drawing a slide shows (default: extents)", true},
+    {Layers, "--layers", "PATTERN[,PATTERN]", "\ndraw only the drawing's layers that match", true},
+    {LongNames, "--long-names", nullptr, "library entry names up to 31 characters, not 8", true},
     {Force, "--force", nullptr, "replace outputs that already exist", true},
     {Quiet, "--quiet", nullptr, "no progress line", true},
 };
@@ -125,15 +131,28 @@ const LongOptionRow* export_option_named(std::string_view name) {
 }
 
 std::string export_usage_text() {
+    // Lines of at most 80 columns, the continuations under the first option.
+    constexpr std::size_t WIDTH = 80;
+    const std::string indent = "\n             ";
     std::string text = "Usage: navora";
-    std::string flags = "\n             ";
+    std::string flags = indent;
+    std::size_t text_column = text.size(), flags_column = indent.size() - 1;
     for (const LongOptionRow& row : LONG_OPTIONS) {
         if (!row.exports) continue;
         const bool required = row.id == To;
         std::string item = required ? written(row) : "[" + written(row) + "]";
-        (row.value ? text : flags) += " " + item;
+        std::string& line = row.value ? text : flags;
+        std::size_t& column = row.value ? text_column : flags_column;
+        if (column + 1 + item.size() > WIDTH) {
+            line += indent;
+            column = indent.size() - 1;
+        }
+        line += " " + item;
+        column += 1 + item.size();
     }
-    return text + flags + " INPUT...\nINPUT is a slide file, a library (every entry) or LIBRARY(ENTRY).\n";
+    return text + flags +
+           " INPUT...\nINPUT is a slide file, a library (every entry) or LIBRARY(ENTRY);\n"
+           "for sld, slb and txt also a drawing (.dxf) or slide text (.txt).\n";
 }
 
 }  // namespace navora

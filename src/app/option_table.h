@@ -41,7 +41,7 @@ Options options_of_modifiers(std::string_view modifiers);
 // A long option: its name, the value it takes (none for a flag), what it
 // does (continuation lines of a long description begin with a line feed),
 // and whether it is one of the export command's.
-enum class LongOptionId { Help, Version, To, Output, Size, Background, Stretch, Sheet, Force, Quiet };
+enum class LongOptionId { Help, Version, To, Output, Size, Background, Stretch, Sheet, View, Layers, LongNames, Force, Quiet };
 struct LongOptionRow {
     LongOptionId id;
     const char* name;   // "--size"

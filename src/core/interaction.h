@@ -32,6 +32,10 @@ class Interaction {
     // A failure, shown the front end's way (an error line, an error box).
     virtual void report(const Failure& failure) = 0;
 
+    // Something the user should know that did not stop the work ("3 IMAGE
+    // not drawn"); front ends that have no place for it pass it over.
+    virtual void warning(std::string_view text) { (void)text; }
+
     // True when the user has asked to stop the work under way.
     virtual bool break_requested() { return false; }
 };

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <functional>
-#include <unordered_map>
 
 #include "core/errors.h"
 #include "platform/files.h"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* MODULE_FILE = "navora_export.so";
 constexpr char LIBRARY_MARK[] = "AutoCAD Slide Library ";
-constexpr long PROGRESS_AFTER = 3;  // outputs: fewer go by without a progress line
 constexpr double LABEL_SIZE = 10;
 
 // ---- messages -----------------------------------------------------------------------
@@ -283,17 +282,6 @@ int write_to_file(void* context, const unsigned char* bytes, unsigned int length
     return std::fwrite(bytes, 1, length, static_cast<std::FILE*>(context)) == length ? 1 : 0;
 }
 
-// Where outputs go: a directory (the current one by default) whose names are
-// read once, so that each new output is matched against them without regard to
-// case as any file name is, or one named file.
-struct OutputPlace {
-    bool one_file = false;
-    std::string dos_file;  // --output FILE
-    std::string dos_dir;   // "" or with its separator
-    std::string host_dir;
-    std::unordered_map<std::string, std::string> names;  // upper-cased name -> name on disk
-};
-
 struct Output {
     std::string shown;  // the name in messages
     NewFile temp;
@@ -320,78 +308,19 @@ void progress(Run& run, const std::string& name) {
     run.ui.status("Exporting " + std::to_string(run.done) + " of " + std::to_string(run.total) + ": " + name);
 }
 
-Result<OutputPlace> prepare_place(const std::string& output, long outputs) {
-    OutputPlace place;
-    std::string host = output.empty() ? std::string(".") : host_path(output);
-    struct stat info;
-    bool directory = !output.empty() && ::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    if (!output.empty() && !directory) {
-        char last = output.back();
-        if (last == '/' || last == '\\') return worded("Output directory does not exist: " + output);
-        if (outputs > 1) {
-            return worded("--output names one file, but there are " + std::to_string(outputs) +
-                          " outputs; give a directory: " + output);
-        }
-        place.one_file = true;
-        place.dos_file = output;
-        place.dos_dir = directory_part(output);
-    } else if (!output.empty()) {
-        char last = output.back();
-        place.dos_dir = last == '/' || last == '\\' ? output : output + "/";
-    }
-    place.host_dir = place.dos_dir.empty() ? std::string() : host_path(place.dos_dir);
-    if (!place.host_dir.empty() && place.host_dir.back() != '/') place.host_dir += '/';
-    std::string listed = place.host_dir.empty() ? std::string(".") : place.host_dir;
-    if (::access(listed.c_str(), W_OK | X_OK) != 0) {
-        return worded("Can't write in directory: " + (place.dos_dir.empty() ? std::string(".") : place.dos_dir));
-    }
-    if (DIR* listing = ::opendir(listed.c_str())) {
-        while (dirent* entry = ::readdir(listing)) {
-            std::string name = entry->d_name;
-            auto [spot, fresh] = place.names.emplace(upper_ascii(name), name);
-            if (!fresh && name < spot->second) spot->second = name;  // the first in byte order, as names are matched
-        }
-        ::closedir(listing);
-    }
-    return place;
-}
-
 // Starts an output file named `file_name` (or the one --output names): false
 // (reported) when it exists and may not be replaced, or cannot be created.
 bool open_output(Run& run, const std::string& file_name, Output& out) {
-    OutputPlace& place = run.place;
-    std::string wanted = place.one_file ? place.dos_file.substr(place.dos_dir.size()) : file_name;
-    out.shown = place.one_file ? place.dos_file : place.dos_dir + wanted;
-    std::string key = upper_ascii(wanted);
-    std::string on_disk = wanted;
-    if (auto known = place.names.find(key); known != place.names.end()) {
-        on_disk = known->second;
-        struct stat info;
-        std::string existing = place.host_dir + on_disk;
-        if (::stat(existing.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            run.ui.report(fail(CANT_WRITE_FILE, out.shown + " (a directory has that name)"));
-            return false;
-        }
-        if (!run.request.force) {
-            run.ui.report(worded("Output file exists (--force replaces it): " + place.dos_dir + on_disk));
-            return false;
-        }
-    }
-    // An old file is replaced by the robust path (which also follows a link to
-    // the file it leads to); a new name needs no look in the directory again.
-    bool created = place.names.count(key) ? create_new_file(out.temp, place.dos_dir + on_disk)
-                                          : create_new_file_at(out.temp, out.shown, place.host_dir + on_disk);
-    if (!created) {
-        run.ui.report(fail(CANT_WRITE_FILE, out.shown));
-        return false;
-    }
+    if (!open_output_file(run.place, run.request.force, file_name, out.temp, out.shown, run.ui)) return false;
     out.document = run.functions->open(run.request.format, write_to_file, out.temp.file.get());
     if (!out.document) {
         discard_new_file(out.temp);
+        // No file was left under the name: a later output may take it as new.
+        std::string key = upper_ascii(out.shown.substr(run.place.dos_dir.size()));
+        if (::access((run.place.host_dir + run.place.names[key]).c_str(), F_OK) != 0) run.place.names.erase(key);
         run.ui.report(fail(CANT_WRITE_FILE, out.shown + " (no picture could be started)"));
         return false;
     }
-    place.names[key] = on_disk;
     return true;
 }
 
@@ -560,6 +489,101 @@ void export_sheet(Run& run, std::vector<Input>& inputs) {
 
 }  // namespace
 
+Result<OutputPlace> prepare_output_place(const std::string& output, long outputs) {
+    OutputPlace place;
+    std::string host = output.empty() ? std::string(".") : host_path(output);
+    struct stat info;
+    bool directory = !output.empty() && ::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (!output.empty() && !directory) {
+        char last = output.back();
+        if (last == '/' || last == '\\') return worded("Output directory does not exist: " + output);
+        if (outputs > 1) {
+            return worded("--output names one file, but there are " + std::to_string(outputs) +
+                          " outputs; give a directory: " + output);
+        }
+        place.one_file = true;
+        place.dos_file = output;
+        place.dos_dir = directory_part(output);
+    } else if (!output.empty()) {
+        char last = output.back();
+        place.dos_dir = last == '/' || last == '\\' ? output : output + "/";
+    }
+    place.host_dir = place.dos_dir.empty() ? std::string() : host_path(place.dos_dir);
+    if (!place.host_dir.empty() && place.host_dir.back() != '/') place.host_dir += '/';
+    std::string listed = place.host_dir.empty() ? std::string(".") : place.host_dir;
+    if (::access(listed.c_str(), W_OK | X_OK) != 0) {
+        return worded("Can't write in directory: " + (place.dos_dir.empty() ? std::string(".") : place.dos_dir));
+    }
+    if (DIR* listing = ::opendir(listed.c_str())) {
+        while (dirent* entry = ::readdir(listing)) {
+            std::string name = entry->d_name;
+            auto [spot, fresh] = place.names.emplace(upper_ascii(name), name);
+            if (!fresh && name < spot->second) spot->second = name;  // the first in byte order, as names are matched
+        }
+        ::closedir(listing);
+    }
+    return place;
+}
+
+bool open_output_file(OutputPlace& place, bool force, const std::string& file_name, NewFile& temp,
+                      std::string& shown, Interaction& ui) {
+    std::string wanted = place.one_file ? place.dos_file.substr(place.dos_dir.size()) : file_name;
+    shown = place.one_file ? place.dos_file : place.dos_dir + wanted;
+    std::string key = upper_ascii(wanted);
+    std::string on_disk = wanted;
+    if (auto known = place.names.find(key); known != place.names.end()) {
+        on_disk = known->second;
+        struct stat info;
+        std::string existing = place.host_dir + on_disk;
+        if (::stat(existing.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            ui.report(fail(CANT_WRITE_FILE, shown + " (a directory has that name)"));
+            return false;
+        }
+        if (!force) {
+            ui.report(worded("Output file exists (--force replaces it): " + place.dos_dir + on_disk));
+            return false;
+        }
+    }
+    // An old file is replaced by the robust path (which also follows a link to
+    // the file it leads to); a new name needs no look in the directory again.
+    bool created = place.names.count(key) ? create_new_file(temp, place.dos_dir + on_disk)
+                                          : create_new_file_at(temp, shown, place.host_dir + on_disk);
+    if (!created) {
+        ui.report(fail(CANT_WRITE_FILE, shown));
+        return false;
+    }
+    place.names[key] = on_disk;
+    return true;
+}
+
+bool read_input_slides(const std::string& argument, Interaction& ui,
+                       const std::function<void(const InputSlide&)>& each) {
+    Input input;
+    bool resolved = resolve_input(argument, input, ui);
+    input.file.reset();
+    if (!resolved) return false;
+    bool whole = true;
+    bool read = for_each_source(input, ui, [&](Source& source) {
+        InputSlide slide{source.title, source.name, source.label, input.kind != InputKind::Slide, {}};
+        // A slide file is taken whole, bytes after its end record included; an
+        // entry runs to the next entry's slide or the end of the library.
+        std::uint64_t length = 0;
+        if (std::fseek(source.file, 0, SEEK_END) == 0) {
+            auto size = static_cast<std::uint64_t>(ftello(source.file));
+            length = std::min(size, source.end) - std::min(size, source.offset);
+        }
+        slide.bytes.resize(static_cast<std::size_t>(length));
+        if (std::fseek(source.file, static_cast<long>(source.offset), SEEK_SET) != 0 ||
+            std::fread(slide.bytes.data(), 1, slide.bytes.size(), source.file) != slide.bytes.size()) {
+            ui.report(fail(DAMAGED_SLIDE, source.title));
+            whole = false;
+            return;
+        }
+        each(slide);
+    });
+    return read && whole;
+}
+
 Result<ExportDone> export_slides(const ExportRequest& request, Interaction& ui) {
     Run run{request, ui};
     void* module = load_module(MODULE_FILE);
@@ -592,7 +616,7 @@ Result<ExportDone> export_slides(const ExportRequest& request, Interaction& ui) 
     }
     if (request.sheet) outputs = inputs.empty() ? 0 : 1;
     if (inputs.empty()) return ExportDone{run.some_failed};
-    Result<OutputPlace> place = prepare_place(request.output, outputs);
+    Result<OutputPlace> place = prepare_output_place(request.output, outputs);
     if (!place) return place.error();
     run.place = std::move(*place);
     run.show_progress = run.total > PROGRESS_AFTER;

@@ -385,7 +385,7 @@ TEST_F(ExportTest, CommandLineMistakesWriteNothing) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {{"--to", "gif", "A"}, "Unknown picture format (png, svg or pdf): gif"},
+        {{"--to", "gif", "A"}, "Unknown format (png, svg, pdf, sld, slb or txt): gif"},
         {{"--to"}, "Option --to needs a value"},
         {{"--to", "png"}, "No slide or library to export"},
         {{"--to", "png", "--size", "0x10", "A"}, "Invalid size"},

@@ -196,5 +196,39 @@ TEST(ExportOptionsTest, LongOptionsInBothSpellings) {
     EXPECT_FALSE(parse_export_command({"--to", "png", "--size", "10x", "A"}, o, error));
 }
 
+TEST(ExportOptionsTest, MakingOptionsGiveThePlotRequest) {
+    ExportCommand o;
+    std::string error;
+    ASSERT_TRUE(parse_export_command({"--to", "sld", "--size", "32767x2", "--view", "-1.5,2,30,4e1", "--layers",
+                                      "WALL*,door", "A.dxf"},
+                                     o, error))
+        << error;
+    EXPECT_TRUE(o.making);
+    EXPECT_EQ(o.make.form, MadeForm::Slide);
+    EXPECT_EQ(o.make.plot.width, 32767);
+    EXPECT_EQ(o.make.plot.height, 2);
+    EXPECT_EQ(o.make.plot.view.kind, PlotViewKind::Window);
+    EXPECT_EQ(o.make.plot.view.corner, (Point2{-1.5, 2}));
+    EXPECT_EQ(o.make.plot.view.other, (Point2{30, 40}));
+    EXPECT_EQ(o.make.plot.layers, (std::vector<std::string>{"WALL*", "door"}));
+    EXPECT_EQ(o.make.inputs, (std::vector<std::string>{"A.dxf"}));
+    ASSERT_TRUE(parse_export_command({"--to=TXT", "--view=Front", "A.dxf"}, o, error)) << error;
+    EXPECT_EQ(o.make.form, MadeForm::Text);
+    EXPECT_EQ(o.make.plot.view.kind, PlotViewKind::Named);
+    EXPECT_EQ(o.make.plot.view.name, "Front");
+    ASSERT_TRUE(parse_export_command({"--to", "slb", "--output", "L.SLB", "--long-names", "A"}, o, error)) << error;
+    EXPECT_TRUE(o.make.long_names);
+    EXPECT_EQ(o.make.output, "L.SLB");
+    for (std::vector<std::string> wrong : {std::vector<std::string>{"--to", "sld", "--view", "1,2,3", "A"},
+                                           {"--to", "sld", "--view", "1,2,3,x", "A"},
+                                           {"--to", "sld", "--layers", "A,,B", "A"},
+                                           {"--to", "sld", "--size", "32768x10", "A"},
+                                           {"--to", "png", "--size", "16385x10", "A"},
+                                           {"--to", "sld", "--stretch", "A"},
+                                           {"--to", "slb", "A"}}) {
+        EXPECT_FALSE(parse_export_command(wrong, o, error)) << wrong[3];
+    }
+}
+
 }  // namespace
 }  // namespace navora

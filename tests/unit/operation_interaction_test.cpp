@@ -1,7 +1,8 @@
 // What the converters and the export tell their interaction: the count of a
 // conversion now and then and its final value once, on a terminal too; the
 // failures of an export one by one while the rest is exported, and the one
-// that stops it given back instead.
+// that stops it given back instead; the inputs of slides being made counted
+// and named in their failures.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 
 #include "convert/converters.h"
 #include "export/export.h"
+#include "plotting/make_slides.h"
 #include "slide_builder.h"
 #include "support/test_support.h"
 
@@ -162,6 +164,35 @@ TEST(ExportInteraction, AFailureBeforeAnyOutputIsGivenBackAndNothingWritten) {
     EXPECT_TRUE(ui.failures.empty());
     EXPECT_TRUE(ui.statuses.empty());
     EXPECT_FALSE(test::fs::exists("ONE.png"));
+}
+
+TEST(MakeSlidesInteraction, InputsAreCountedAndEachFailureNamesItsInput) {
+    InScratch run;
+    for (const char* name : {"A.txt", "B.txt", "C.txt"}) {
+        test::write_text(name, "form new\nhigh-x 99\nhigh-y 99\ncolour 1\nvector 0 0 9 9\nend\n");
+    }
+    test::write_text("BAD.txt", "form new\nvector 1 2\n");
+    MakeRequest request;
+    request.form = MadeForm::Library;
+    request.output = "ALL.SLB";
+    request.inputs = {"A.txt", "MISSING.txt", "BAD.txt", "B.txt", "C.txt"};
+    Recording ui;
+    Result<MadeSlides> made = make_slides(request, ui);
+    ASSERT_TRUE(made) << error_line(made.error());
+    EXPECT_TRUE(made->some_failed);
+    ASSERT_EQ(ui.failures.size(), 2u);
+    EXPECT_EQ(ui.failures[0], "Error: Can't read slide text: MISSING.txt: No such file or directory.");
+    EXPECT_EQ(ui.failures[1].find("Error: Can't read slide text: BAD.txt: line "), 0u) << ui.failures[1];
+    EXPECT_EQ(ui.statuses, (std::vector<std::string>{"Making 1 of 5: A.txt", "Making 2 of 5: MISSING.txt",
+                                                    "Making 3 of 5: BAD.txt", "Making 4 of 5: B.txt",
+                                                    "Making 5 of 5: C.txt", ""}));
+    // The library of the three good ones: header, directory of three and its end, slides.
+    std::vector<std::uint8_t> library = test::read_file("ALL.SLB");
+    ASSERT_GT(library.size(), 32u + 4 * 36);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&library[32 + 36 * k])), k < 3 ? std::string(1, "ABC"[k]) : "");
+    }
+    EXPECT_EQ(library[32 + 32], 32 + 4 * 36);  // the first slide right after the end entry
 }
 
 }  // namespace
