@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "drawing/dxf_tags.h"
+#include "platform/dos_files.h"
 #include "platform/text_case.h"
 
 namespace navora {
@@ -880,9 +881,17 @@ Result<Drawing> DrawingReader::read() {
 Result<Drawing> read_drawing(std::FILE* stream, const std::string& name) { return DrawingReader(stream, name).read(); }
 
 Result<Drawing> read_drawing(const std::string& path) {
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (!stream) return fail(CANT_READ_DRAWING, path + ": " + std::strerror(errno));
-    Result<Drawing> drawing = read_drawing(stream, path);
+    errno = 0;
+    FilePtr file = dos_open_read(path);
+    if (!file) return fail(CANT_READ_DRAWING, path + ": " + (errno ? std::strerror(errno) : "not a regular file"));
+    return read_drawing(file.get(), path);
+}
+
+Result<Drawing> read_drawing(std::span<const std::uint8_t> bytes, const std::string& name) {
+    if (bytes.empty()) return fail(CANT_READ_DRAWING, name + ": line 1: not a drawing: it has no sections");
+    std::FILE* stream = ::fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
+    if (!stream) return fail(CANT_READ_DRAWING, name + ": " + std::strerror(errno));
+    Result<Drawing> drawing = read_drawing(stream, name);
     std::fclose(stream);
     return drawing;
 }

@@ -4,7 +4,9 @@
 // a file that ends before its EOF are refused.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "core/result.h"
@@ -12,11 +14,15 @@
 
 namespace navora {
 
-// The drawing in the file at `path`. Fails with CANT_READ_DRAWING quoting
+// The drawing in the file at `path` (a DOS-style name, matched without regard
+// to case; only a regular file is read). Fails with CANT_READ_DRAWING quoting
 // "PATH: line N: what is wrong" ("PATH: byte N: ..." in a binary file).
 Result<Drawing> read_drawing(const std::string& path);
 
 // The same from a stream's position to its end; `name` stands for it in failures.
 Result<Drawing> read_drawing(std::FILE* stream, const std::string& name);
+
+// The same from bytes in memory.
+Result<Drawing> read_drawing(std::span<const std::uint8_t> bytes, const std::string& name);
 
 }  // namespace navora

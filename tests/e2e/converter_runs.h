@@ -81,21 +81,6 @@ inline Shell shell(const std::string& command) {
     return result;
 }
 
-// A Python that has ezdxf (Debian's python3-ezdxf), or empty.
-inline std::string python_with_ezdxf() {
-    static std::optional<std::string> found;
-    if (!found) {
-        found = std::string();
-        for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-            if (shell(std::string(candidate) + " -c 'import ezdxf'").status == 0) {
-                found = candidate;
-                break;
-            }
-        }
-    }
-    return *found;
-}
-
 inline bool have_hp2xx() { return shell("command -v hp2xx").status == 0; }
 
 // ---- proportions ----

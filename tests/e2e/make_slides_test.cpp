@@ -14,13 +14,6 @@
 namespace navora::test {
 namespace {
 
-std::string python_with_ezdxf() {
-    for (const char* python : {"python3", "/usr/bin/python3"}) {
-        if (std::system((std::string(python) + " -c 'import ezdxf' >/dev/null 2>&1").c_str()) == 0) return python;
-    }
-    return {};
-}
-
 class MakeSlidesTest : public ::testing::Test {
    protected:
     ScratchDir dir;

@@ -45,11 +45,7 @@ void check_list(const Drawing& drawing, const EntityList& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-    if (!stream) return 0;
-    Result<Drawing> drawing = read_drawing(stream, "FUZZ.DXF");
-    std::fclose(stream);
+    Result<Drawing> drawing = read_drawing(std::span<const std::uint8_t>(data, size), "FUZZ.DXF");
     if (drawing) {
         check_list(*drawing, drawing->entities);
         for (const Block& block : drawing->blocks) check_list(*drawing, block.entities);

@@ -10,11 +10,7 @@
 using namespace navora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-    if (!stream) return 0;
-    Result<Drawing> drawing = read_drawing(stream, "FUZZ.DXF");
-    std::fclose(stream);
+    Result<Drawing> drawing = read_drawing(std::span<const std::uint8_t>(data, size), "FUZZ.DXF");
     if (!drawing) return 0;
     PlotRequest request;
     request.name = "FUZZ.DXF";

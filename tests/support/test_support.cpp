@@ -144,6 +144,25 @@ std::vector<fs::path> sample_files(const std::string& extension) {
     return found;
 }
 
+std::string python_with_ezdxf() {
+    static const std::string found = [] {
+        for (const char* python : {"python3", "/usr/bin/python3"}) {
+            if (std::system((std::string(python) + " -c 'import ezdxf' >/dev/null 2>&1").c_str()) == 0) return python;
+        }
+        return "";
+    }();
+    return found;
+}
+
+std::unique_ptr<ScratchDir> drawings_made_by(const std::string& script) {
+    std::string python = python_with_ezdxf();
+    if (python.empty()) return nullptr;
+    auto made = std::make_unique<ScratchDir>();
+    std::string path = std::string(NAVORA_SOURCE_DIR) + "/tests/support/" + script;
+    if (std::system((python + " " + path + " " + made->path.string()).c_str()) != 0) return nullptr;
+    return made;
+}
+
 VirtualDisplay::VirtualDisplay() {
     if (!have_program("Xvfb")) return;
     int ready[2];

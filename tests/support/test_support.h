@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -67,6 +68,15 @@ struct Tmux {
     std::string format(const std::string& name) const;  // a tmux format of the pane, as "#{name}" gives it
     ~Tmux();
 };
+
+// The Python interpreter that has ezdxf ("python3", else the system's), or
+// empty when none has it.
+std::string python_with_ezdxf();
+
+// A scratch directory holding the drawings that `script` (a file of
+// tests/support) writes with ezdxf; null when no interpreter has ezdxf or the
+// script fails.
+std::unique_ptr<ScratchDir> drawings_made_by(const std::string& script);
 
 // A virtual X server of its own (Xvfb, 1280 x 1024), ended with the test. The
 // server picks a free display itself, so tests started side by side never

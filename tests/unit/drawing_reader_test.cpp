@@ -21,30 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The interpreter that has ezdxf, or nothing.
-std::string python_with_ezdxf() {
-    for (const char* python : {"python3", "/usr/bin/python3"}) {
-        if (std::system((std::string(python) + " -c 'import ezdxf' >/dev/null 2>&1").c_str()) == 0) return python;
-    }
-    return {};
-}
-
 class DrawingReaderTest : public testing::Test {
    protected:
-    static void SetUpTestSuite() {
-        std::string python = python_with_ezdxf();
-        if (python.empty()) return;
-        made_ = new test::ScratchDir;
-        std::string script = std::string(NAVORA_SOURCE_DIR) + "/tests/support/make_drawings.py";
-        if (std::system((python + " " + script + " " + made_->path.string()).c_str()) != 0) {
-            delete made_;
-            made_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete made_;
-        made_ = nullptr;
-    }
+    static void SetUpTestSuite() { made_ = test::drawings_made_by("make_drawings.py"); }
+    static void TearDownTestSuite() { made_.reset(); }
     void SetUp() override {
         if (!made_) GTEST_SKIP() << "ezdxf is not installed: no drawings to read";
     }
@@ -54,7 +34,7 @@ class DrawingReaderTest : public testing::Test {
         return drawing ? std::move(*drawing) : Drawing{};
     }
 
-    inline static test::ScratchDir* made_ = nullptr;
+    inline static std::unique_ptr<test::ScratchDir> made_;
 };
 
 // The entities of one kind in `list`, in order.

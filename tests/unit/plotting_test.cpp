@@ -545,29 +545,10 @@ TEST(PolygonSplitTest, TrapezoidsCoverWhatTheLoopsEncloseOnce) {
 
 // ---- drawings written by ezdxf -----------------------------------------------
 
-std::string python_with_ezdxf() {
-    for (const char* python : {"python3", "/usr/bin/python3"}) {
-        if (std::system((std::string(python) + " -c 'import ezdxf' >/dev/null 2>&1").c_str()) == 0) return python;
-    }
-    return {};
-}
-
 class PlottedDrawingTest : public testing::Test {
    protected:
-    static void SetUpTestSuite() {
-        std::string python = python_with_ezdxf();
-        if (python.empty()) return;
-        made_ = new test::ScratchDir;
-        std::string script = std::string(NAVORA_SOURCE_DIR) + "/tests/support/make_plot_drawings.py";
-        if (std::system((python + " " + script + " " + made_->path.string()).c_str()) != 0) {
-            delete made_;
-            made_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete made_;
-        made_ = nullptr;
-    }
+    static void SetUpTestSuite() { made_ = test::drawings_made_by("make_plot_drawings.py"); }
+    static void TearDownTestSuite() { made_.reset(); }
     void SetUp() override {
         if (!made_) GTEST_SKIP() << "ezdxf is not installed: no drawings to plot";
     }
@@ -581,7 +562,7 @@ class PlottedDrawingTest : public testing::Test {
         return plot(read(name), request);
     }
 
-    inline static test::ScratchDir* made_ = nullptr;
+    inline static std::unique_ptr<test::ScratchDir> made_;
 };
 
 TEST_F(PlottedDrawingTest, ACirclesVerticesLieWithinHalfAPixelOfIt) {
