@@ -881,9 +881,8 @@ Result<Drawing> DrawingReader::read() {
 Result<Drawing> read_drawing(std::FILE* stream, const std::string& name) { return DrawingReader(stream, name).read(); }
 
 Result<Drawing> read_drawing(const std::string& path) {
-    errno = 0;
     FilePtr file = dos_open_read(path);
-    if (!file) return fail(CANT_READ_DRAWING, path + ": " + (errno ? std::strerror(errno) : "not a regular file"));
+    if (!file) return fail(CANT_READ_DRAWING, path + ": " + why_not_opened(path));
     return read_drawing(file.get(), path);
 }
 

@@ -83,6 +83,13 @@ std::string host_path(const std::string& dos_path) {
     return result;
 }
 
+std::string why_not_opened(const std::string& dos_path) {
+    const int error = errno;
+    if (!dos_exists(dos_path)) return std::strerror(ENOENT);
+    if (error == EACCES) return std::strerror(EACCES);
+    return "not a regular file";
+}
+
 FilePtr dos_open_read(const std::string& dos_path) {
     std::string path = host_path(dos_path);
     if (path.empty()) return nullptr;

@@ -26,6 +26,10 @@ std::string host_path(const std::string& dos_path);
 // opened or is anything else: a FIFO, a device or a directory is refused at
 // once, without waiting for a writer or reading without end.
 FilePtr dos_open_read(const std::string& dos_path);
+// Why dos_open_read could not open a file, in words: it does not exist, it
+// may not be read, or it is no regular file. Call it right after the failure.
+std::string why_not_opened(const std::string& dos_path);
+
 bool dos_exists(const std::string& dos_path);         // a regular file or device of that name
 bool dos_remove(const std::string& dos_path);
 

@@ -36,7 +36,7 @@ std::string upper_extension(const std::string& path) { return upper_ascii(path.s
 
 Result<std::string> read_whole(const std::string& path) {
     FilePtr file = dos_open_read(path);
-    if (!file) return fail(CANT_READ_SLIDE_TEXT, path + ": " + std::strerror(errno));
+    if (!file) return fail(CANT_READ_SLIDE_TEXT, path + ": " + why_not_opened(path));
     std::string text;
     char block[65536];
     while (std::size_t got = std::fread(block, 1, sizeof block, file.get())) text.append(block, got);
@@ -45,9 +45,7 @@ Result<std::string> read_whole(const std::string& path) {
 }
 
 Result<std::vector<std::uint8_t>> plot_file(const std::string& path, const MakeRequest& request, Interaction& ui) {
-    FilePtr file = dos_open_read(path);
-    if (!file) return fail(CANT_READ_DRAWING, path + ": " + std::strerror(errno));
-    Result<Drawing> drawing = read_drawing(file.get(), path);
+    Result<Drawing> drawing = read_drawing(path);
     if (!drawing) return drawing.error();
     PlotRequest plot = request.plot;
     plot.name = path;
